@@ -1,0 +1,115 @@
+# Shared build helpers. Two trees are built from the same sources:
+#  - the Windows tree (cross-compiled, VANTOR_WINDOWS): the products in build/bin and
+#    their tests, which CTest runs under Wine;
+#  - the native tree (VANTOR_NATIVE): only the platform-independent cores, with
+#    AddressSanitizer and UndefinedBehaviorSanitizer, plus fuzz targets and benchmarks.
+include(GoogleTest)
+
+if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+  set(VANTOR_WINDOWS ON)
+  set(VANTOR_NATIVE OFF)
+else()
+  set(VANTOR_WINDOWS OFF)
+  set(VANTOR_NATIVE ON)
+endif()
+
+set(VANTOR_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
+set(VANTOR_TEST_DIR ${CMAKE_BINARY_DIR}/tests)
+
+# The Windows path (under Wine's Z: drive) of a folder of this machine.
+function(vantor_wine_path out path)
+  string(REPLACE "/" "\\\\" p "${path}")
+  set(${out} "Z:${p}" PARENT_SCOPE)
+endfunction()
+vantor_wine_path(VANTOR_BIN_DIR_WIN ${VANTOR_BIN_DIR})
+vantor_wine_path(VANTOR_SOURCE_DIR_WIN ${CMAKE_SOURCE_DIR})
+
+set(VANTOR_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+
+# Options every target of ours gets.
+function(vantor_target_defaults target)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  target_compile_options(${target} PRIVATE
+    $<$<COMPILE_LANGUAGE:CXX>:${VANTOR_WARNINGS}>
+    $<$<COMPILE_LANGUAGE:C>:-Wall>)
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  if(VANTOR_WINDOWS)
+    # i686 builds may assume SSE2; float arithmetic stays on the x87 unit unless a unit asks.
+    target_compile_options(${target} PRIVATE -msse2)
+    target_compile_definitions(${target} PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
+      _WIN32_WINNT=0x0A00 WINVER=0x0A00)
+  endif()
+endfunction()
+
+# A product executable or DLL: lands in build/bin.
+function(vantor_product target)
+  vantor_target_defaults(${target})
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${VANTOR_BIN_DIR}
+    LIBRARY_OUTPUT_DIRECTORY ${VANTOR_BIN_DIR}
+    PREFIX "")
+endfunction()
+
+# vantor_test(NAME n SOURCES ... [LIBS ...] [LABELS ...] [NO_MAIN])
+# A GoogleTest executable. In the Windows tree it runs under Wine (through the
+# toolchain's emulator); in the native tree it runs under the sanitizers.
+function(vantor_test)
+  cmake_parse_arguments(T "NO_MAIN" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  vantor_target_defaults(${T_NAME})
+  if(T_NO_MAIN)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+  endif()
+  target_compile_definitions(${T_NAME} PRIVATE
+    VANTOR_BIN_DIR_WIN="${VANTOR_BIN_DIR_WIN}"
+    VANTOR_BIN_DIR="${VANTOR_BIN_DIR}"
+    VANTOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    VANTOR_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VANTOR_TEST_DIR})
+  if(VANTOR_WINDOWS)
+    set(labels wine ${T_LABELS})
+  else()
+    set(labels native ${T_LABELS})
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    WORKING_DIRECTORY ${VANTOR_TEST_DIR}
+    PROPERTIES LABELS "${labels}" TIMEOUT 300)
+endfunction()
+
+# A libFuzzer target (native clang tree only). A short run over the seed folder
+# is registered as a test so that `make test` exercises it.
+function(vantor_fuzzer)
+  cmake_parse_arguments(F "" "NAME;SEEDS;RUNS" "SOURCES;LIBS" ${ARGN})
+  if(NOT VANTOR_NATIVE OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  if(NOT F_RUNS)
+    set(F_RUNS 20000)
+  endif()
+  add_executable(${F_NAME} ${F_SOURCES})
+  vantor_target_defaults(${F_NAME})
+  target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  set(work ${CMAKE_BINARY_DIR}/fuzz/${F_NAME}-corpus)
+  # New inputs go to the work folder in the build tree, never into the seeds.
+  add_test(NAME fuzz.${F_NAME}
+    COMMAND sh -c "mkdir -p '${work}' && ASAN_OPTIONS=detect_leaks=0 exec '$<TARGET_FILE:${F_NAME}>' -runs=${F_RUNS} -seed=1 -max_len=65536 '${work}' '${F_SEEDS}'")
+  set_tests_properties(fuzz.${F_NAME} PROPERTIES LABELS "native;fuzz" TIMEOUT 300)
+endfunction()
+
+# Links libraries of our units. Units register their start-up and shut-down from
+# static objects that nothing else references, so every unit library is always
+# linked whole (the same way everywhere, as CMake requires).
+function(vantor_link_units target scope)
+  set(items)
+  foreach(lib ${ARGN})
+    list(APPEND items "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  endforeach()
+  target_link_libraries(${target} ${scope} ${items})
+endfunction()

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Makes the private Wine prefix (once): headless graphics, no crash dialog, no
+# window-manager round trips. Run again with --force to rebuild it.
+set -euo pipefail
+source "$(dirname "$0")/wine-env.sh"
+stamp=$WINEPREFIX/.vantor-ready
+if [[ ${1:-} != --force && -f $stamp ]]; then
+  exit 0
+fi
+rm -rf "$WINEPREFIX"
+mkdir -p "$(dirname "$WINEPREFIX")"
+echo "setup: making the Wine prefix $WINEPREFIX"
+wineboot -i </dev/null >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+# Registry writes reach disk only when the server exits normally.
+wineserver -w </dev/null >/dev/null 2>&1 || true
+touch "$stamp"
