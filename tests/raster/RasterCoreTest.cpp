@@ -1,0 +1,262 @@
+// The coverage core: exact-area coverage against analytic references, fill rules, shared
+// edges, clipping and hostile coordinates.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "companions/rasterizer/RasterCore.h"
+#include "tests/raster/Reference.h"
+
+using namespace vantor::raster;
+using raster_ref::Poly;
+
+namespace {
+
+constexpr int W = 64, H = 64;
+// "Within 1/256": the 8-bit coverage may differ from 255 x the exact area by < 256/255 / ... ~1 step.
+constexpr double kTol = 255.0 / 256.0;
+
+struct Mask {
+  std::vector<uint8_t> px = std::vector<uint8_t>(W * H, 0);
+  int At(int x, int y) const { return px[y * W + x]; }
+};
+
+Mask Render(const std::vector<Poly>& contours, FillRule rule = FillRule::NonZero,
+            CoverageRasterizer* use = nullptr) {
+  CoverageRasterizer local;
+  CoverageRasterizer& r = use ? *use : local;
+  r.Reset();
+  for (const Poly& p : contours) {
+    r.MoveTo(p[0].x, p[0].y);
+    for (size_t i = 1; i < p.size(); ++i) r.LineTo(p[i].x, p[i].y);
+    r.Close();
+  }
+  Mask m;
+  r.RenderMask(rule, m.px.data(), W, H, W);
+  return m;
+}
+
+// Largest difference (in 8-bit steps) between the mask and 255 x the exact coverage.
+double WorstError(const Mask& m, const std::vector<Poly>& contours, std::string* where = nullptr) {
+  double worst = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      double ref = 255 * raster_ref::ContoursCoverage(contours, x, y);
+      double e = std::fabs(m.At(x, y) - ref);
+      if (e > worst) {
+        worst = e;
+        if (where) *where = std::to_string(x) + "," + std::to_string(y) + " got " +
+                            std::to_string(m.At(x, y)) + " want " + std::to_string(ref);
+      }
+    }
+  return worst;
+}
+
+struct ShapeCase {
+  const char* name;
+  std::vector<Poly> contours;
+};
+
+std::vector<ShapeCase> ShapeCases() {
+  using namespace raster_ref;
+  std::vector<ShapeCase> v;
+  v.push_back({"pixel-aligned square", {Rect(10, 10, 30, 20)}});
+  v.push_back({"fractional rectangle", {Rect(10.3, 5.75, 40.6, 9.1)}});
+  v.push_back({"thin sliver", {Rect(3.2, 2.0, 60.9, 2.1)}});
+  v.push_back({"hair-thin vertical", {Rect(20.45, 1.5, 20.55, 60.5)}});
+  for (double deg : {1.0, 7.5, 30.0, 45.0, 63.0, 89.5})
+    v.push_back({"rotated rectangle", {Rotated(Rect(12.3, 22.7, 50.1, 38.9), 31.2, 30.8, deg * std::numbers::pi / 180)}});
+  v.push_back({"rotated thin stroke", {Rotated(Rect(5, 31.25, 59, 32.75), 32, 32, 0.37)}});
+  v.push_back({"triangle", {{{3.3, 60.1}, {31.7, 2.2}, {60.4, 48.9}}}});
+  v.push_back({"fine circle polygon", {RegularPolygon(32.1, 31.7, 25.3, 720)}});
+  v.push_back({"small circle polygon", {RegularPolygon(10.5, 10.5, 2.2, 90, 0.1)}});
+  v.push_back({"ring with hole", {RegularPolygon(32, 32, 28, 400), Reversed(RegularPolygon(32.4, 31.3, 17.6, 300))}});
+  v.push_back({"square with square hole", {Rect(4, 4, 60, 60), Reversed(Rect(20.5, 20.5, 40.25, 44.75))}});
+  v.push_back({"partly outside the mask", {Rotated(Rect(-20, -10, 50, 30), 0, 0, 0.3)}});
+  return v;
+}
+
+TEST(RasterCore, CoverageMatchesExactAreaOnTestShapes) {
+  CoverageRasterizer r;  // one rasterizer reused: Reset must leave nothing behind
+  for (const ShapeCase& c : ShapeCases()) {
+    for (bool reversed : {false, true}) {
+      std::vector<Poly> contours = c.contours;
+      if (reversed)
+        for (Poly& p : contours) p = raster_ref::Reversed(p);
+      std::string where;
+      double err = WorstError(Render(contours, FillRule::NonZero, &r), contours, &where);
+      EXPECT_LE(err, kTol) << c.name << (reversed ? " (reversed)" : "") << " at " << where;
+    }
+  }
+}
+
+TEST(RasterCore, AdjacentShapesSharingAnEdgeAddUpToFullCoverage) {
+  // A square cut by a zig-zag into two shapes; each pixel's coverages add up to the
+  // square's (a full pixel inside), so nothing shows through the seam.
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> jitter(-6, 6);
+  Poly cut;
+  for (int i = 0; i <= 12; ++i) cut.push_back({8 + i * 4.0 + jitter(rng) * 0.3, 32 + jitter(rng)});
+  Poly top = {{8, 8}, {56, 8}}, bottom = {{56, 56}, {8, 56}};
+  for (auto it = cut.rbegin(); it != cut.rend(); ++it) top.push_back(*it);
+  for (const auto& p : cut) bottom.push_back(p);
+  // Both shapes hold the cut's end points, so they share the edge exactly.
+  top[1] = {cut.back().x, 8};
+  top[0] = {cut.front().x, 8};
+  bottom[0] = {cut.back().x, 56};
+  bottom[1] = {cut.front().x, 56};
+  Mask a = Render({top}), b = Render({bottom});
+  Mask whole = Render({raster_ref::Rect(cut.front().x, 8, cut.back().x, 56)});
+  int worst = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) worst = std::max(worst, std::abs(a.At(x, y) + b.At(x, y) - whole.At(x, y)));
+  EXPECT_LE(worst, 1);
+  // In one path with the non-zero rule the shared edge vanishes altogether.
+  Mask both = Render({top, bottom});
+  for (int y = 9; y < 55; ++y)
+    for (int x = 9; x < 55; ++x) ASSERT_EQ(both.At(x, y), 255) << x << "," << y;
+}
+
+TEST(RasterCore, FillRulesAndWinding) {
+  using namespace raster_ref;
+  // Pentagram: the centre has winding 2.
+  Poly star;
+  for (int i = 0; i < 5; ++i) {
+    double a = -std::numbers::pi / 2 + i * 4 * std::numbers::pi / 5;
+    star.push_back({32 + 28 * std::cos(a), 32 + 28 * std::sin(a)});
+  }
+  struct Case { const char* name; std::vector<Poly> contours; FillRule rule; int centre; int rimX, rimY; };
+  const Case cases[] = {
+      {"star non-zero", {star}, FillRule::NonZero, 255, 32, 10},
+      {"star even-odd", {star}, FillRule::EvenOdd, 0, 32, 10},
+      {"same direction overlap non-zero", {Rect(10, 10, 50, 50), Rect(20, 20, 40, 40)}, FillRule::NonZero, 255, 12, 12},
+      {"same direction overlap even-odd", {Rect(10, 10, 50, 50), Rect(20, 20, 40, 40)}, FillRule::EvenOdd, 0, 12, 12},
+      {"opposite direction cuts a hole", {Rect(10, 10, 50, 50), Reversed(Rect(20, 20, 40, 40))}, FillRule::NonZero, 0, 12, 12},
+      {"triple overlap even-odd", {Rect(10, 10, 50, 50), Rect(15, 15, 45, 45), Rect(20, 20, 40, 40)}, FillRule::EvenOdd, 255, 12, 12},
+  };
+  for (const Case& c : cases) {
+    Mask m = Render(c.contours, c.rule);
+    EXPECT_EQ(m.At(32, 32), c.centre) << c.name;
+    EXPECT_EQ(m.At(c.rimX, c.rimY), 255) << c.name;  // a point of winding 1
+  }
+  // Half-covered pixels under even-odd: a winding-2 region's edge pixel folds back.
+  Mask eo = Render({Rect(10, 10, 50, 50), Rect(20.5, 20, 40, 40)}, FillRule::EvenOdd);
+  EXPECT_EQ(eo.At(20, 30), 128);
+}
+
+TEST(RasterCore, ClipBoxBoundsOutputAndKeepsWindingFromOutside) {
+  CoverageRasterizer r;
+  r.SetClipBox(10, 12, 40, 30);
+  // A rotated rectangle reaching far outside on every side.
+  Poly p = raster_ref::Rotated(raster_ref::Rect(-30, -20, 90, 80), 30, 30, 0.2);
+  r.MoveTo(p[0].x, p[0].y);
+  for (size_t i = 1; i < p.size(); ++i) r.LineTo(p[i].x, p[i].y);
+  Mask clipped;
+  r.RenderMask(FillRule::NonZero, clipped.px.data(), W, H, W);
+  Mask full = Render({p});
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      bool inside = x >= 10 && x < 40 && y >= 12 && y < 30;
+      ASSERT_EQ(clipped.At(x, y), inside ? full.At(x, y) : 0) << x << "," << y;
+    }
+  // Edges left of the clip still count: a band from -100 fills the clip's width.
+  r.Reset();
+  r.MoveTo(-100.3, 15.5);
+  r.LineTo(25.5, 15.5);
+  r.LineTo(25.5, 20);
+  r.LineTo(-100.3, 20);
+  Mask band;
+  r.RenderMask(FillRule::NonZero, band.px.data(), W, H, W);
+  EXPECT_EQ(band.At(10, 17), 255);
+  EXPECT_EQ(band.At(25, 17), 128);
+  EXPECT_EQ(band.At(10, 15), 128);
+  EXPECT_EQ(band.At(9, 17), 0);
+}
+
+TEST(RasterCore, SpansAreOrderedDisjointAndInsideTheClip) {
+  CoverageRasterizer r;
+  r.SetClipBox(5, 5, 59, 59);
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> d(-20, 84);
+  r.MoveTo(d(rng), d(rng));
+  for (int i = 0; i < 200; ++i) r.LineTo(d(rng), d(rng));
+  int lastY = -1000;
+  r.Sweep(FillRule::NonZero, [&](int y, const CoverSpan* s, int n) {
+    EXPECT_GT(y, lastY);
+    lastY = y;
+    EXPECT_GE(y, 5);
+    EXPECT_LT(y, 59);
+    int end = -1000;
+    for (int i = 0; i < n; ++i) {
+      EXPECT_GE(s[i].x, std::max(end, 5));
+      EXPECT_GT(s[i].len, 0);
+      end = s[i].x + s[i].len;
+      EXPECT_LE(end, 59);
+    }
+  });
+  EXPECT_GT(lastY, 0);
+}
+
+TEST(RasterCore, FixedPointAndFloatEntriesAgree) {
+  CoverageRasterizer a, b;
+  const int32_t pts[][2] = {{2600, 1300}, {14000, 3000}, {9000, 15000}, {1000, 9000}};
+  a.MoveTo24_8(pts[0][0], pts[0][1]);
+  b.MoveTo(pts[0][0] / 256.0, pts[0][1] / 256.0);
+  for (int i = 1; i < 4; ++i) {
+    a.LineTo24_8(pts[i][0], pts[i][1]);
+    b.LineTo(pts[i][0] / 256.0, pts[i][1] / 256.0);
+  }
+  Mask ma, mb;
+  a.RenderMask(FillRule::NonZero, ma.px.data(), W, H, W);
+  b.RenderMask(FillRule::NonZero, mb.px.data(), W, H, W);
+  EXPECT_EQ(ma.px, mb.px);
+}
+
+TEST(RasterCore, CurvesStayWithinTheTolerance) {
+  // A cubic and a quadratic shape against the same curves flattened very finely.
+  auto shape = [](CoverageRasterizer& r) {
+    r.MoveTo(5, 50);
+    r.CubicTo(5, 2, 59, 2, 59, 50);
+    r.QuadTo(32, 30, 5, 50);
+  };
+  CoverageRasterizer normal, fine;
+  fine.SetTolerance(1.0 / 4096);
+  shape(normal);
+  shape(fine);
+  Mask a, b;
+  normal.RenderMask(FillRule::NonZero, a.px.data(), W, H, W);
+  fine.RenderMask(FillRule::NonZero, b.px.data(), W, H, W);
+  int worst = 0;
+  for (int i = 0; i < W * H; ++i) worst = std::max(worst, std::abs(a.px[i] - b.px[i]));
+  EXPECT_LE(worst, 1);
+  EXPECT_EQ(a.At(32, 30), 255);
+}
+
+TEST(RasterCore, HostileCoordinatesAreSafe) {
+  CoverageRasterizer r;
+  const double inf = INFINITY, nan = NAN;
+  r.MoveTo(nan, 3);
+  r.LineTo(1e300, -1e300);
+  r.LineTo(inf, 20);
+  r.CubicTo(-inf, nan, 1e18, 5, 3, 3);
+  r.LineTo(-1e9, 1e9);
+  Mask m;
+  r.RenderMask(FillRule::NonZero, m.px.data(), W, H, W);
+  r.Reset();
+  int l, t, rr, b;
+  EXPECT_FALSE(r.Bounds(l, t, rr, b));
+  // Degenerate contours draw nothing.
+  r.MoveTo(10, 10);
+  r.LineTo(10, 10);
+  r.MoveTo(5, 5);
+  r.LineTo(40, 40);  // a contour that closes onto itself has no area
+  Mask empty;
+  r.RenderMask(FillRule::NonZero, empty.px.data(), W, H, W);
+  EXPECT_EQ(empty.px, std::vector<uint8_t>(W * H, 0));
+}
+
+}  // namespace
