@@ -11,6 +11,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kNoThrough = 1e300;  // bevel instead of a detour through the vertex
+constexpr size_t kPointBudget = size_t{1} << 22;
 
 Vec2 Add(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
 Vec2 Sub(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
@@ -37,6 +38,9 @@ void ArcPoints(Vec2 centre, Vec2 v, double sweep, double tol, std::vector<Vec2>&
   // Joins and caps of huge strokes stay cheap: past 128 pieces per half turn the chords
   // are already finer than anything a wide stroke shows.
   int n = std::min(ArcPieces(r, sweep, tol), 1 + static_cast<int>(128 * std::fabs(sweep) / kPi));
+  // A pathological path (thousands of curve pieces under a huge stroke) must not run away:
+  // past a few million points the remaining joins become bevels.
+  if (out.size() > kPointBudget) n = 1;
   const double cs = std::cos(sweep / n), sn = std::sin(sweep / n);
   for (int i = 1; i <= n; ++i) {
     v = {v.x * cs - v.y * sn, v.x * sn + v.y * cs};
