@@ -59,7 +59,10 @@ int32_t CellRasterizer::ToSub(double v) {
   constexpr double lim = static_cast<double>(kLimit) * kOne;
   if (s > lim) return static_cast<int32_t>(lim);
   if (s < -lim) return static_cast<int32_t>(-lim);
-  return static_cast<int32_t>(std::lround(s));
+  // Round half up: floor(s + 0.5) without a library call.
+  double t = s + 0.5;
+  int32_t i = static_cast<int32_t>(t);
+  return i > t ? i - 1 : i;
 }
 
 void CellRasterizer::AddLine(double x1, double y1, double x2, double y2) {
@@ -107,11 +110,17 @@ void CellRasterizer::RowLine(int32_t ey, int32_t x1, int32_t fy1, int32_t x2, in
     curArea_ += static_cast<int64_t>((x1 - base) + (x2 - base)) * (sign * dy);
     return;
   }
-  // Crosses column boundaries: walk the cells from x1 towards x2.
+  // Crosses column boundaries: walk the cells from x1 towards x2. The height at each
+  // boundary is fy1 + round(dy x run / |dx|), stepped exactly with quotient and remainder.
   const int64_t dx = static_cast<int64_t>(x2) - x1;
   const int64_t adx = dx > 0 ? dx : -dx;
-  int32_t xa = x1, ya = fy1;
   const int step = dx > 0 ? 1 : -1;
+  int64_t run = dx > 0 ? (static_cast<int64_t>(ex1 + 1) << kShift) - x1 : x1 - (static_cast<int64_t>(ex1) << kShift);
+  int64_t num = dy * run + adx / 2;
+  int64_t q = num / adx, r = num % adx;
+  const int64_t lift = (static_cast<int64_t>(dy) << kShift) / adx;
+  const int64_t rem = (static_cast<int64_t>(dy) << kShift) % adx;
+  int32_t xa = x1, ya = fy1;
   for (int32_t ex = ex1;; ex += step) {
     int32_t base = ex << kShift;
     int32_t xb, yb;
@@ -120,8 +129,13 @@ void CellRasterizer::RowLine(int32_t ey, int32_t x1, int32_t fy1, int32_t x2, in
       yb = fy2;
     } else {
       xb = dx > 0 ? base + kOne : base;
-      int64_t run = dx > 0 ? static_cast<int64_t>(xb) - x1 : static_cast<int64_t>(x1) - xb;
-      yb = fy1 + static_cast<int32_t>(MulDivRound(dy, run, adx));
+      yb = fy1 + static_cast<int32_t>(q);
+      q += lift;
+      r += rem;
+      if (r >= adx) {
+        r -= adx;
+        ++q;
+      }
     }
     int32_t h = yb - ya;
     if (h != 0) {
@@ -132,6 +146,45 @@ void CellRasterizer::RowLine(int32_t ey, int32_t x1, int32_t fy1, int32_t x2, in
     if (ex == ex2) break;
     xa = xb;
     ya = yb;
+  }
+}
+
+// A canonical line (y1 < y2) inside the clip: cut at every row boundary. The x at each
+// boundary is x1 + round(dx x (y - y1) / dy) (rounded away from zero at halves, so the
+// result does not depend on the sign of dx), stepped exactly.
+void CellRasterizer::Rows(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t sign) {
+  const int32_t ey1 = y1 >> kShift, ey2 = (y2 - 1) >> kShift;
+  if (ey1 == ey2) {
+    const int32_t top = ey1 << kShift;
+    RowLine(ey1, x1, y1 - top, x2, y2 - top, sign);
+    return;
+  }
+  const int64_t dx = static_cast<int64_t>(x2) - x1, dy = static_cast<int64_t>(y2) - y1;
+  const int64_t adx = dx < 0 ? -dx : dx;
+  const int64_t xs = dx < 0 ? -1 : 1;
+  int64_t num = adx * ((static_cast<int64_t>(ey1 + 1) << kShift) - y1) + dy / 2;
+  int64_t q = num / dy, r = num % dy;
+  const int64_t lift = (adx << kShift) / dy, rem = (adx << kShift) % dy;
+  int32_t cx = x1, cy = y1;
+  for (int32_t ey = ey1; ey <= ey2; ++ey) {
+    const int32_t top = ey << kShift;
+    int32_t nx, ny;
+    if (ey == ey2) {
+      nx = x2;
+      ny = y2;
+    } else {
+      ny = top + kOne;
+      nx = x1 + static_cast<int32_t>(xs * q);
+      q += lift;
+      r += rem;
+      if (r >= dy) {
+        r -= dy;
+        ++q;
+      }
+    }
+    RowLine(ey, cx, cy - top, nx, ny - top, sign);
+    cx = nx;
+    cy = ny;
   }
 }
 
@@ -150,6 +203,10 @@ void CellRasterizer::AddLineSub(int32_t x1, int32_t y1, int32_t x2, int32_t y2) 
   const int64_t L = static_cast<int64_t>(clipL_) << kShift;
   const int64_t R = static_cast<int64_t>(clipR_) << kShift;
   if (x1 >= R && x2 >= R) return;  // only pixels right of the clip would see it
+  if (y1 >= top && y2 <= bottom && std::min(x1, x2) >= L && std::max(x1, x2) <= R) {
+    Rows(x1, y1, x2, y2, neg ? -1 : 1);
+    return;
+  }
 
   // Pieces of the canonical line, each with its own y-range; x is clipped to [L, R].
   struct Piece { int64_t xa, ya, xb, yb; };
@@ -190,19 +247,8 @@ void CellRasterizer::AddLineSub(int32_t x1, int32_t y1, int32_t x2, int32_t y2) 
       pc.xa = std::clamp(pc.xa, L, R);
       pc.xb = std::clamp(pc.xb, L, R);
     }
-    int32_t sx1 = static_cast<int32_t>(pc.xa), sy1 = static_cast<int32_t>(pc.ya);
-    int32_t sx2 = static_cast<int32_t>(pc.xb), sy2 = static_cast<int32_t>(pc.yb);
-    int32_t ey1 = sy1 >> kShift, ey2 = (sy2 - 1) >> kShift;
-    const int64_t pdx = static_cast<int64_t>(sx2) - sx1, pdy = static_cast<int64_t>(sy2) - sy1;
-    int32_t cx = sx1, cy = sy1;
-    for (int32_t ey = ey1; ey <= ey2; ++ey) {
-      int32_t rowTop = ey << kShift;
-      int32_t ny = ey == ey2 ? sy2 : rowTop + kOne;
-      int32_t nx = ny == sy2 ? sx2 : sx1 + static_cast<int32_t>(MulDivRound(pdx, ny - sy1, pdy));
-      RowLine(ey, cx, cy - rowTop, nx, ny - rowTop, neg ? -1 : 1);
-      cx = nx;
-      cy = ny;
-    }
+    Rows(static_cast<int32_t>(pc.xa), static_cast<int32_t>(pc.ya), static_cast<int32_t>(pc.xb),
+         static_cast<int32_t>(pc.yb), neg ? -1 : 1);
   }
 }
 

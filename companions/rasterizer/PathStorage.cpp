@@ -67,9 +67,15 @@ void FlattenEllipse(double cx, double cy, double rx, double ry, int direction, d
   // outside: the polygon's area error cancels along every chord.
   const double k = 2 / (1 + std::cos(kPi / n));
   const double sign = direction ? 1.0 : -1.0;
+  // Unit vector stepped by complex multiplication (no trigonometry per vertex); the
+  // rounding drift over at most a few thousand steps stays far below a sub-pixel unit.
+  const double cs = std::cos(2 * kPi / n), sn = std::sin(2 * kPi / n);
+  double c = 1, s = 0;
   for (int i = 0; i < n; ++i) {
-    double t = 2 * kPi * i / n;
-    out.push_back({cx + k * rx * std::cos(t), cy + sign * k * ry * std::sin(t)});
+    out.push_back({cx + k * rx * c, cy + sign * k * ry * s});
+    double nc = c * cs - s * sn;
+    s = s * cs + c * sn;
+    c = nc;
   }
 }
 

@@ -76,6 +76,7 @@ private:
   void FlushCell();
   void SetCell(int32_t ex, int32_t ey);
   void RowLine(int32_t ey, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2, int32_t sign);
+  void Rows(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t sign);
   void SortCells();
   int CoverageOf(int64_t raw, FillRule rule) const;
   void BuildRow(int rowIndex, FillRule rule);

@@ -11,34 +11,41 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kNoThrough = 1e300;  // bevel instead of a detour through the vertex
+constexpr size_t kPointBudget = size_t{1} << 22;
 
 Vec2 Add(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
 Vec2 Sub(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
 Vec2 Mul(Vec2 a, double s) { return {a.x * s, a.y * s}; }
 Vec2 Normal(Vec2 u) { return {u.y, -u.x}; }
-Vec2 Rotate(Vec2 v, double a) {
-  double c = std::cos(a), s = std::sin(a);
-  return {v.x * c - v.y * s, v.x * s + v.y * c};
-}
+double Dist2(Vec2 a, Vec2 b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); }
 
 // Distinct points of a contour (a closed contour loses a last point equal to its first).
 std::vector<Vec2> Clean(const Contour& c, bool closed) {
   std::vector<Vec2> p;
   for (const Vec2& q : c.pts) {
-    if (!p.empty() && std::hypot(q.x - p.back().x, q.y - p.back().y) < 1e-9) continue;
+    if (!p.empty() && Dist2(q, p.back()) < 1e-18) continue;
     p.push_back(q);
   }
   if (closed)
-    while (p.size() > 1 && std::hypot(p.back().x - p[0].x, p.back().y - p[0].y) < 1e-9) p.pop_back();
+    while (p.size() > 1 && Dist2(p.back(), p[0]) < 1e-18) p.pop_back();
   return p;
 }
 
 // Points of an arc around `centre` from vector v by the signed angle `sweep`, excluding the
 // start, including the end.
 void ArcPoints(Vec2 centre, Vec2 v, double sweep, double tol, std::vector<Vec2>& out) {
-  double r = std::hypot(v.x, v.y);
-  int n = ArcPieces(r, sweep, tol);
-  for (int i = 1; i <= n; ++i) out.push_back(Add(centre, Rotate(v, sweep * i / n)));
+  double r = std::sqrt(v.x * v.x + v.y * v.y);
+  // Joins and caps of huge strokes stay cheap: past 128 pieces per half turn the chords
+  // are already finer than anything a wide stroke shows.
+  int n = std::min(ArcPieces(r, sweep, tol), 1 + static_cast<int>(128 * std::fabs(sweep) / kPi));
+  // A pathological path (thousands of curve pieces under a huge stroke) must not run away:
+  // past a few million points the remaining joins become bevels.
+  if (out.size() > kPointBudget) n = 1;
+  const double cs = std::cos(sweep / n), sn = std::sin(sweep / n);
+  for (int i = 1; i <= n; ++i) {
+    v = {v.x * cs - v.y * sn, v.x * sn + v.y * cs};
+    out.push_back(Add(centre, v));
+  }
 }
 
 class Offsetter {
@@ -54,7 +61,7 @@ public:
     std::vector<double> len(segs);
     for (size_t i = 0; i < segs; ++i) {
       Vec2 v = Sub(p[(i + 1) % n], p[i]);
-      len[i] = std::hypot(v.x, v.y);
+      len[i] = std::sqrt(v.x * v.x + v.y * v.y);
       u[i] = Mul(v, 1 / len[i]);
     }
     if (!closed) out.push_back(Add(p[0], Mul(Normal(u[0]), d)));
@@ -194,12 +201,12 @@ void StrokeBand(const Contour& c, double dl, double dr, const StrokeStyle& style
   s.closed = true;
   off.Side(p, false, dl, through, s.pts);
   Vec2 ue = Sub(p.back(), p[p.size() - 2]);
-  ue = Mul(ue, 1 / std::hypot(ue.x, ue.y));
+  ue = Mul(ue, 1 / std::sqrt(ue.x * ue.x + ue.y * ue.y));
   off.Cap(p.back(), ue, dl, dr, s.pts);
   s.pts.pop_back();  // the cap ends on the first point of the way back
   off.Side(rev, false, -dr, through, s.pts);
   Vec2 us = Sub(p[0], p[1]);
-  us = Mul(us, 1 / std::hypot(us.x, us.y));
+  us = Mul(us, 1 / std::sqrt(us.x * us.x + us.y * us.y));
   off.Cap(p[0], us, -dr, -dl, s.pts);
   s.pts.pop_back();
   out.push_back(std::move(s));

@@ -274,7 +274,7 @@ void Gradients(TRasterObject* o) {
   rect(85, 5, 165, 95);
   r.Draw(0);
   SetRamp(o, 1, Rgba(255, 255, 255), Rgba(20, 80, 40));
-  o->ops->SetSimpleRadialGradient(o, 205, 40, 35, 1);
+  o->ops->SetSimpleRadialGradient(o, 205.5, 40.5, 35, 1);
   r.Reset();
   r.Ellipse(205, 50, 35, 35, 1);
   r.Draw(0);
