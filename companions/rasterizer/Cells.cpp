@@ -35,6 +35,7 @@ void CellRasterizer::Reset() {
   cells_.clear();
   curValid_ = false;
   curCover_ = curArea_ = 0;
+  droppedRight_ = false;
   minX_ = minY_ = INT_MAX;
   maxX_ = maxY_ = INT_MIN;
 }
@@ -202,7 +203,10 @@ void CellRasterizer::AddLineSub(int32_t x1, int32_t y1, int32_t x2, int32_t y2) 
   if (y2 <= top || y1 >= bottom) return;
   const int64_t L = static_cast<int64_t>(clipL_) << kShift;
   const int64_t R = static_cast<int64_t>(clipR_) << kShift;
-  if (x1 >= R && x2 >= R) return;  // only pixels right of the clip would see it
+  if (x1 >= R && x2 >= R) {  // only pixels right of the clip would see it
+    droppedRight_ = true;
+    return;
+  }
   if (y1 >= top && y2 <= bottom && std::min(x1, x2) >= L && std::max(x1, x2) <= R) {
     Rows(x1, y1, x2, y2, neg ? -1 : 1);
     return;
@@ -240,7 +244,10 @@ void CellRasterizer::AddLineSub(int32_t x1, int32_t y1, int32_t x2, int32_t y2) 
   for (int p = 0; p < count; ++p) {
     Piece pc = pieces[p];
     int64_t mid = (pc.xa + pc.xb) / 2;
-    if (mid >= R) continue;  // right of the clip
+    if (mid >= R) {  // right of the clip
+      droppedRight_ = true;
+      continue;
+    }
     if (mid <= L) {
       pc.xa = pc.xb = L;     // left of the clip: only its winding matters
     } else {
@@ -261,8 +268,9 @@ bool CellRasterizer::Bounds(int& left, int& top, int& right, int& bottom) const 
   top = minY_;
   right = clipR_;
   bottom = maxY_ + 1;
-  // For closed contours the winding is zero right of the last cell.
-  right = std::min(right, maxX_ + 1);
+  // Right of the last cell the winding of closed contours is zero, unless edges right of
+  // the clip were left out.
+  if (!droppedRight_) right = std::min(right, maxX_ + 1);
   return left < right && top < bottom;
 }
 

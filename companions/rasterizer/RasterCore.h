@@ -15,6 +15,9 @@
 // has coverage, in increasing y, one call with that row's spans in increasing x; a span
 // is either a run of per-pixel coverages or a run of one coverage value (0..255).
 //
+// The sweep sorts the cells by row and column; when a shape's bounding box holds few
+// pixels per cell (long strokes, text), the cells are summed into a grid instead and the
+// rows are read from it, which gives the same spans without sorting.
 // Invariants: nothing is produced outside the clip box; cells exist only for rows inside
 // it and for columns left of its right edge (parts of lines left of the clip are folded
 // onto its left edge, so they still count for the winding). Memory is reused between
@@ -77,22 +80,31 @@ private:
   void SetCell(int32_t ex, int32_t ey);
   void RowLine(int32_t ey, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2, int32_t sign);
   void Rows(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t sign);
+  bool PrepareSweep();  // true: rows are built from the dense grid
   void SortCells();
+  void ScatterCells();
   int CoverageOf(int64_t raw, FillRule rule) const;
   void BuildRow(int rowIndex, FillRule rule);
+  void BuildDenseRow(int rowIndex, FillRule rule);
 
   std::vector<Cell> cells_;
   // Current cell being accumulated (consecutive fragments mostly hit the same cell).
   int32_t curX_ = 0, curY_ = 0;
   int64_t curCover_ = 0, curArea_ = 0;
   bool curValid_ = false;
+  bool droppedRight_ = false;  // parts of lines right of the clip were left out
 
   int clipL_, clipT_, clipR_, clipB_;
   int minY_, maxY_, minX_, maxX_;
 
-  // Sweep scratch: cells sorted by row then x, row starts, span and cover buffers.
+  // Sweep scratch. Sparse: cells sorted by row then x, and row starts. Dense (shapes
+  // whose bounding box is small next to their cell count): cover and area summed into a
+  // grid of the box, with each row's first and last column used.
   std::vector<Cell> sorted_;
   std::vector<int32_t> rowStart_;
+  std::vector<int32_t> grid_;  // per pixel: cover, area
+  std::vector<int32_t> rowMin_, rowMax_;
+  int gridLeft_ = 0, gridWidth_ = 0;
   std::vector<CoverSpan> spans_;
   std::vector<uint8_t> covers_;
 };

@@ -177,6 +177,42 @@ TEST(RasterCore, ClipBoxBoundsOutputAndKeepsWindingFromOutside) {
   EXPECT_EQ(band.At(9, 17), 0);
 }
 
+TEST(RasterCore, SweepGivesTheSameCoverageForCompactAndSpreadShapes) {
+  // The sweep reads rows from a grid for shapes with many cells in a small box and sorts
+  // cells otherwise. A shape alone (compact) and with a far-away speck that spreads its
+  // box must give identical pixels.
+  using namespace raster_ref;
+  const std::vector<Poly> shapes[] = {
+      {Rotated(Rect(5, 30, 58, 31.5), 32, 30.7, 0.05)},
+      {RegularPolygon(20.3, 20.6, 6.4, 200), Reversed(RegularPolygon(20.3, 20.6, 4.1, 150))},
+      {{{4.2, 4.4}, {12.9, 6.1}, {8.3, 13.7}}},
+  };
+  const Poly speck = Rect(60.5, 60.5, 60.6, 60.6);
+  for (const auto& shape : shapes) {
+    Mask alone = Render(shape);
+    std::vector<Poly> spread = shape;
+    spread.push_back(speck);
+    Mask with = Render(spread);
+    for (int y = 0; y < 56; ++y)
+      for (int x = 0; x < 56; ++x) ASSERT_EQ(alone.At(x, y), with.At(x, y)) << x << "," << y;
+  }
+  // A thin band crossing the clip's right edge keeps its winding up to that edge.
+  CoverageRasterizer r;
+  r.SetClipBox(0, 0, 40, 64);
+  r.MoveTo(5.5, 10.25);
+  r.LineTo(100, 10.25);
+  r.LineTo(100, 10.75);
+  r.LineTo(5.5, 10.75);
+  Mask band;
+  r.RenderMask(FillRule::NonZero, band.px.data(), W, H, W);
+  EXPECT_EQ(band.At(5, 10), 64);
+  EXPECT_EQ(band.At(39, 10), 128);
+  EXPECT_EQ(band.At(40, 10), 0);
+  int l, t, rr, b;
+  ASSERT_TRUE(r.Bounds(l, t, rr, b));
+  EXPECT_EQ(rr, 40);
+}
+
 TEST(RasterCore, SpansAreOrderedDisjointAndInsideTheClip) {
   CoverageRasterizer r;
   r.SetClipBox(5, 5, 59, 59);
