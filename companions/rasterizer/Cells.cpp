@@ -14,7 +14,6 @@
 namespace vantor::raster {
 namespace {
 
-constexpr int32_t kLimit = 1 << 20;      // coordinates are kept within +-kLimit pixels
 constexpr int32_t kDefaultClip = 1 << 15;  // the clip box before SetClipBox
 
 // Rounded a * b / c for c > 0 (the products stay far inside 64 bits).
@@ -52,18 +51,6 @@ void CellRasterizer::ClipBox(int& left, int& top, int& right, int& bottom) const
   top = clipT_;
   right = clipR_;
   bottom = clipB_;
-}
-
-int32_t CellRasterizer::ToSub(double v) {
-  double s = v * kOne;
-  if (!(s == s)) return 0;
-  constexpr double lim = static_cast<double>(kLimit) * kOne;
-  if (s > lim) return static_cast<int32_t>(lim);
-  if (s < -lim) return static_cast<int32_t>(-lim);
-  // Round half up: floor(s + 0.5) without a library call.
-  double t = s + 0.5;
-  int32_t i = static_cast<int32_t>(t);
-  return i > t ? i - 1 : i;
 }
 
 void CellRasterizer::AddLine(double x1, double y1, double x2, double y2) {

@@ -48,6 +48,8 @@ public:
   // take 24.8 and are shifted up, so callers never depend on this value.
   static constexpr int kShift = 10;
   static constexpr int32_t kOne = 1 << kShift;
+  // Coordinates are kept within +-kLimit pixels.
+  static constexpr int32_t kLimit = 1 << 20;
 
   CellRasterizer();
 
@@ -70,8 +72,18 @@ public:
   // `row` is any callable taking (int y, const CoverSpan* spans, int count).
   template <class RowFn> void Sweep(FillRule rule, RowFn&& row);
 
-  // Converts a coordinate in pixels to sub-pixel units, saturating huge values and NaN.
-  static int32_t ToSub(double v);
+  // Converts a coordinate in pixels to sub-pixel units (rounded half up), saturating huge
+  // values; NaN becomes 0.
+  static int32_t ToSub(double v) {
+    double s = v * kOne;
+    if (!(s == s)) return 0;
+    constexpr double lim = static_cast<double>(kLimit) * kOne;
+    if (s > lim) return static_cast<int32_t>(lim);
+    if (s < -lim) return static_cast<int32_t>(-lim);
+    double t = s + 0.5;
+    int32_t i = static_cast<int32_t>(t);
+    return i > t ? i - 1 : i;
+  }
 
 private:
   struct Cell { int32_t x, y, cover, area; };
