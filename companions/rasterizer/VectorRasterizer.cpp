@@ -214,7 +214,7 @@ void VectorRasterizer::FillEllipse(double cx, double cy, double rx, double ry) {
   if (!std::isfinite(cx + cy + rx + ry) || rx == 0 || ry == 0) return;
   std::vector<Contour> one(1);
   one[0].closed = true;
-  FlattenEllipse(cx, cy, rx, ry, 1, UserTolerance() * 0.6, one[0].pts);
+  FlattenEllipse(cx, cy, rx, ry, 1, UserTolerance() * 0.8, one[0].pts);
   Fill(one, paints_[1]);
 }
 
