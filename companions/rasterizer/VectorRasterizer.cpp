@@ -14,7 +14,7 @@ constexpr double kDeviceTolerance = 1.0 / 256;  // pixels, before the resolution
 
 void VectorRasterizer::AttachBuffer(void* pixels, int width, int height, int bytesPerRow) {
   bool sameSize = width == width_ && height == height_;
-  if (!pixels || width <= 0 || height <= 0 || std::abs(bytesPerRow) < width * 4) {
+  if (!pixels || width <= 0 || height <= 0 || std::llabs(static_cast<int64_t>(bytesPerRow)) < int64_t{4} * width) {
     pixels_ = nullptr;
     width_ = height_ = 0;
     return;
