@@ -143,6 +143,8 @@ public:
   // 24.8 fixed-point coordinates (256 = one pixel).
   void MoveTo24_8(int32_t x, int32_t y);
   void LineTo24_8(int32_t x, int32_t y);
+  void QuadTo24_8(int32_t cx, int32_t cy, int32_t x, int32_t y);
+  void CubicTo24_8(int32_t c1x, int32_t c1y, int32_t c2x, int32_t c2y, int32_t x, int32_t y);
 
   bool Bounds(int& left, int& top, int& right, int& bottom);
 

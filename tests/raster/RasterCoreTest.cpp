@@ -246,6 +246,10 @@ TEST(RasterCore, FixedPointAndFloatEntriesAgree) {
     a.LineTo24_8(pts[i][0], pts[i][1]);
     b.LineTo(pts[i][0] / 256.0, pts[i][1] / 256.0);
   }
+  a.QuadTo24_8(500, 8000, 1000, 1000);
+  b.QuadTo(500 / 256.0, 8000 / 256.0, 1000 / 256.0, 1000 / 256.0);
+  a.CubicTo24_8(4000, 300, 9000, 600, 12000, 4000);
+  b.CubicTo(4000 / 256.0, 300 / 256.0, 9000 / 256.0, 600 / 256.0, 12000 / 256.0, 4000 / 256.0);
   Mask ma, mb;
   a.RenderMask(FillRule::NonZero, ma.px.data(), W, H, W);
   b.RenderMask(FillRule::NonZero, mb.px.data(), W, H, W);
