@@ -31,7 +31,10 @@
 
 namespace vantor::raster {
 
-enum class FillRule : uint8_t { NonZero, EvenOdd };
+// NonZero and EvenOdd as usual. Positive and Negative count only windings of one sign (a
+// contour running counter-clockwise on screen, y down, winds positively): they fill a
+// self-overlapping offset outline without the little loops its reversed parts make.
+enum class FillRule : uint8_t { NonZero, EvenOdd, Positive, Negative };
 
 // One run of a row. When covers is null all len pixels have coverage `cover`.
 struct CoverSpan {

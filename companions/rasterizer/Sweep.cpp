@@ -76,6 +76,9 @@ void CellRasterizer::SortCells() {
 
 inline int CellRasterizer::CoverageOf(int64_t raw, FillRule rule) const {
   constexpr int64_t full = int64_t{1} << (2 * kShift + 1);
+  // Cells count a contour running clockwise on screen negatively.
+  if (rule == FillRule::Positive) raw = raw > 0 ? raw : 0;
+  if (rule == FillRule::Negative) raw = raw < 0 ? -raw : 0;
   int64_t a = raw < 0 ? -raw : raw;
   if (rule == FillRule::EvenOdd) {
     a &= 2 * full - 1;

@@ -143,6 +143,21 @@ TEST(RasterCore, FillRulesAndWinding) {
     EXPECT_EQ(m.At(32, 32), c.centre) << c.name;
     EXPECT_EQ(m.At(c.rimX, c.rimY), 255) << c.name;  // a point of winding 1
   }
+  // One-sign rules: a clockwise contour (on screen) winds negatively.
+  struct SignCase { std::vector<Poly> contours; FillRule rule; int centre, rim; };
+  const SignCase signs[] = {
+      {{Rect(10, 10, 50, 50)}, FillRule::Negative, 255, 255},
+      {{Rect(10, 10, 50, 50)}, FillRule::Positive, 0, 0},
+      {{Reversed(Rect(10, 10, 50, 50))}, FillRule::Positive, 255, 255},
+      {{Rect(10, 10, 50, 50), Reversed(Rect(5, 5, 55, 55))}, FillRule::Positive, 0, 0},  // winding 0 inside
+      {{Rect(10, 10, 50, 50), Reversed(Rect(5, 5, 55, 55))}, FillRule::NonZero, 0, 0},
+      {{Reversed(Rect(10, 10, 50, 50)), Reversed(Rect(20, 20, 40, 40))}, FillRule::Positive, 255, 255},
+  };
+  for (const SignCase& c : signs) {
+    Mask m = Render(c.contours, c.rule);
+    EXPECT_EQ(m.At(32, 32), c.centre) << static_cast<int>(c.rule);
+    EXPECT_EQ(m.At(12, 12), c.rim) << static_cast<int>(c.rule);
+  }
   // Half-covered pixels under even-odd: a winding-2 region's edge pixel folds back.
   Mask eo = Render({Rect(10, 10, 50, 50), Rect(20.5, 20, 40, 40)}, FillRule::EvenOdd);
   EXPECT_EQ(eo.At(20, 30), 128);

@@ -305,6 +305,44 @@ TEST(RasterObject, OutlineBandLiesAlongTheInsideOfTheMovedPath) {
   EXPECT_EQ(cv.Px(9, 25), 0xFF00FF00u);   // band in the line paint
 }
 
+TEST(RasterObject, ShrinkingPastACornerRadiusLeavesASharpCorner) {
+  // A rounded rectangle with corner radius 1 moved inward by 3 is the rectangle inset by
+  // 3 with square corners: nothing may stick out of it near the corners.
+  for (int dir = 0; dir < 2; ++dir) {
+    Canvas cv(64, 64);
+    const double l = 10, t = 12, r = 50, b = 44, rad = 1, h = rad * 0.44771525;
+    cv.ops()->ResetPath(cv.o());
+    if (dir == 0) {
+      cv.ops()->MoveTo(cv.o(), l, t + rad);
+      cv.ops()->CubicTo(cv.o(), l, t + h, l + h, t, l + rad, t);
+      cv.ops()->LineTo(cv.o(), r - rad, t);
+      cv.ops()->CubicTo(cv.o(), r - h, t, r, t + h, r, t + rad);
+      cv.ops()->LineTo(cv.o(), r, b - rad);
+      cv.ops()->CubicTo(cv.o(), r, b - h, r - h, b, r - rad, b);
+      cv.ops()->LineTo(cv.o(), l + rad, b);
+      cv.ops()->CubicTo(cv.o(), l + h, b, l, b - h, l, b - rad);
+    } else {  // the same shape the other way round
+      cv.ops()->MoveTo(cv.o(), l, t + rad);
+      cv.ops()->LineTo(cv.o(), l, b - rad);
+      cv.ops()->CubicTo(cv.o(), l, b - h, l + h, b, l + rad, b);
+      cv.ops()->LineTo(cv.o(), r - rad, b);
+      cv.ops()->CubicTo(cv.o(), r - h, b, r, b - h, r, b - rad);
+      cv.ops()->LineTo(cv.o(), r, t + rad);
+      cv.ops()->CubicTo(cv.o(), r, t + h, r - h, t, r - rad, t);
+      cv.ops()->LineTo(cv.o(), l + rad, t);
+      cv.ops()->CubicTo(cv.o(), l + h, t, l, t + h, l, t + rad);
+    }
+    cv.ops()->ClosePath(cv.o());
+    cv.ops()->SetLineColor(cv.o(), kWhite);
+    cv.ops()->SetOutlineParams(cv.o(), -3, -1);
+    cv.ops()->DrawPath(cv.o(), 1);
+    Poly inset = raster_ref::Rect(l + 3, t + 3, r - 3, b - 3);
+    std::string where;
+    EXPECT_LE(cv.WorstError([&](int x, int y) { return std::fabs(raster_ref::PixelArea(inset, x, y)); }, &where), 2)
+        << "direction " << dir << " at " << where;
+  }
+}
+
 TEST(RasterObject, OutlineBandOfACircleIsAnExactAnnulus) {
   struct Case { double offset, width; int direction; };
   const Case cases[] = {{1, 1.70710678118, 1}, {1, 1.70710678118, 0}, {0, 2.5, 1}, {-1.5, 1, 0}, {3.25, 1.5, 1}};
