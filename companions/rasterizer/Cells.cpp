@@ -205,7 +205,7 @@ void CellRasterizer::AddLineSub(int32_t x1, int32_t y1, int32_t x2, int32_t y2) 
   int count = 0;
   const int64_t dx = static_cast<int64_t>(x2) - x1, dy = static_cast<int64_t>(y2) - y1;
   auto xAt = [&](int64_t y) { return x1 + MulDivRound(dx, y - y1, dy); };
-  auto yAt = [&](int64_t x) { return y1 + MulDivRound(dy, x - x1, dx); };
+  auto yAt = [&](int64_t x) { return y1 + (dx > 0 ? MulDivRound(dy, x - x1, dx) : MulDivRound(dy, x1 - x, -dx)); };
   // Y-range inside the clip rows.
   int64_t ya = std::max<int64_t>(y1, top), yb = std::min<int64_t>(y2, bottom);
   int64_t xa = ya == y1 ? x1 : xAt(ya), xb = yb == y2 ? x2 : xAt(yb);

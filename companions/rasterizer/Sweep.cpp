@@ -38,8 +38,9 @@ void CellRasterizer::ScatterCells() {
     const int32_t x = c.x - gridLeft_;
     if (x >= gridWidth_) continue;
     int32_t* g = grid_.data() + (static_cast<size_t>(r) * gridWidth_ + x) * 2;
-    g[0] += c.cover;
-    g[1] += c.area;
+    // Saturating sums: only a pathological pile of edges in one pixel gets near the limits.
+    g[0] = static_cast<int32_t>(std::clamp<int64_t>(int64_t{g[0]} + c.cover, INT32_MIN / 2, INT32_MAX / 2));
+    g[1] = static_cast<int32_t>(std::clamp<int64_t>(int64_t{g[1]} + c.area, INT32_MIN / 2, INT32_MAX / 2));
     rowMin_[r] = std::min(rowMin_[r], x);
     rowMax_[r] = std::max(rowMax_[r], x);
   }

@@ -221,7 +221,9 @@ TEST(RasterObject, AdjacentShapesShareEdgesWithoutSeams) {
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) {
       ASSERT_NEAR(a.Alpha(x, y) + b.Alpha(x, y), both.Alpha(x, y), 1) << x << "," << y;
-      if (std::hypot(x + 0.5 - 30.3, y + 0.5 - 27.7) < 23) ASSERT_EQ(both.Alpha(x, y), 255) << x << "," << y;
+      if (std::hypot(x + 0.5 - 30.3, y + 0.5 - 27.7) < 23) {
+        ASSERT_EQ(both.Alpha(x, y), 255) << x << "," << y;
+      }
     }
 }
 
