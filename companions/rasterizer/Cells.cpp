@@ -105,6 +105,22 @@ void CellRasterizer::RowLine(int32_t ey, int32_t x1, int32_t fy1, int32_t x2, in
   const int step = dx > 0 ? 1 : -1;
   int64_t run = dx > 0 ? (static_cast<int64_t>(ex1 + 1) << kShift) - x1 : x1 - (static_cast<int64_t>(ex1) << kShift);
   int64_t num = dy * run + adx / 2;
+  if (ex2 - ex1 == step) {  // the common short line: one boundary, one division
+    const int32_t xb = dx > 0 ? (ex2 << kShift) : (ex1 << kShift);
+    const int32_t yb = fy1 + static_cast<int32_t>(num / adx);
+    const int32_t b1 = ex1 << kShift, b2 = ex2 << kShift;
+    if (yb != fy1) {
+      SetCell(ex1, ey);
+      curCover_ += sign * (yb - fy1);
+      curArea_ += static_cast<int64_t>((x1 - b1) + (xb - b1)) * (sign * (yb - fy1));
+    }
+    if (fy2 != yb) {
+      SetCell(ex2, ey);
+      curCover_ += sign * (fy2 - yb);
+      curArea_ += static_cast<int64_t>((xb - b2) + (x2 - b2)) * (sign * (fy2 - yb));
+    }
+    return;
+  }
   int64_t q = num / adx, r = num % adx;
   const int64_t lift = (static_cast<int64_t>(dy) << kShift) / adx;
   const int64_t rem = (static_cast<int64_t>(dy) << kShift) % adx;
@@ -151,6 +167,13 @@ void CellRasterizer::Rows(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_
   const int64_t adx = dx < 0 ? -dx : dx;
   const int64_t xs = dx < 0 ? -1 : 1;
   int64_t num = adx * ((static_cast<int64_t>(ey1 + 1) << kShift) - y1) + dy / 2;
+  if (ey2 == ey1 + 1) {  // the common short line: one boundary, one division
+    const int32_t top1 = ey1 << kShift, top2 = ey2 << kShift;
+    const int32_t nx = x1 + static_cast<int32_t>(xs * (num / dy));
+    RowLine(ey1, x1, y1 - top1, nx, kOne, sign);
+    RowLine(ey2, nx, 0, x2, y2 - top2, sign);
+    return;
+  }
   int64_t q = num / dy, r = num % dy;
   const int64_t lift = (adx << kShift) / dy, rem = (adx << kShift) % dy;
   int32_t cx = x1, cy = y1;
