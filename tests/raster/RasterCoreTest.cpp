@@ -252,6 +252,46 @@ TEST(RasterCore, SpansAreOrderedDisjointAndInsideTheClip) {
   EXPECT_GT(lastY, 0);
 }
 
+TEST(RasterCore, MaskOriginAndBoundsPlaceAGlyphInItsOwnBitmap) {
+  // A glyph-sized shape far from the origin: Bounds gives its pixel box, and rendering with
+  // that box's corner as the mask origin puts it at (0, 0) of a bitmap of exactly that size.
+  CoverageRasterizer r;
+  auto shape = [&] {
+    r.Reset();
+    r.MoveTo(1000.25, -500.5);
+    r.LineTo(1007.75, -500.5);
+    r.QuadTo(1009, -495, 1004, -491.25);
+    r.LineTo(1000.25, -493);
+  };
+  shape();
+  int l, t, rr, b;
+  ASSERT_TRUE(r.Bounds(l, t, rr, b));
+  EXPECT_EQ(l, 1000);
+  EXPECT_EQ(t, -501);
+  EXPECT_EQ(rr, 1008);  // the curve reaches x = 1008 exactly
+  EXPECT_EQ(b, -491);
+  const int w = rr - l, h = b - t;
+  std::vector<uint8_t> glyph(w * h, 0);
+  r.RenderMask(FillRule::NonZero, glyph.data(), w, h, w, l, t);
+  EXPECT_EQ(glyph[0], 96);  // top-left pixel: 3/4 of its width, half its height
+  EXPECT_EQ(glyph[4 * w + 2], 255);
+  // The same shape rendered at the origin after a translation gives the same bytes.
+  CoverageRasterizer moved;
+  moved.MoveTo(0.25, 0.5);
+  moved.LineTo(7.75, 0.5);
+  moved.QuadTo(9, 6, 4, 9.75);
+  moved.LineTo(0.25, 8);
+  std::vector<uint8_t> ref(w * h, 0);
+  moved.RenderMask(FillRule::NonZero, ref.data(), w, h, w);
+  EXPECT_EQ(glyph, ref);
+  // Rendering into a smaller mask skips what falls outside it.
+  std::vector<uint8_t> part(4 * 4, 0);
+  shape();
+  r.RenderMask(FillRule::NonZero, part.data(), 4, 4, 4, l, t);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(part[y * 4 + x], glyph[y * w + x]);
+}
+
 TEST(RasterCore, FixedPointAndFloatEntriesAgree) {
   CoverageRasterizer a, b;
   const int32_t pts[][2] = {{2600, 1300}, {14000, 3000}, {9000, 15000}, {1000, 9000}};
