@@ -1,4 +1,4 @@
-// raster_bench [FONT.ttf]: renders the fixed scenes of BenchScenes with our rasterizer
+// raster_bench [FONT.ttf [SCENE-WORD]]: renders the fixed scenes of BenchScenes with our rasterizer
 // object (and the glyph outlines with the coverage core alone) and prints, per scene, the
 // time per frame, canvas megapixels per second and shapes per second.
 #include <chrono>
@@ -100,8 +100,10 @@ int main(int argc, char** argv) {
 #if defined(__SANITIZE_ADDRESS__) || (defined(__has_feature) && __has_feature(address_sanitizer))
   std::printf("note: built with sanitizers; configure with -DVANTOR_SANITIZE=OFF for real figures\n");
 #endif
+  std::string only = argc > 2 ? argv[2] : "";
   std::vector<Scene> scenes = raster_bench::MakeScenes(font);
   for (const Scene& s : scenes) {
+    if (!only.empty() && s.name.find(only) == std::string::npos) continue;
     std::vector<uint32_t> px(static_cast<size_t>(s.width) * s.height);
     TRasterObject* o = VantorCreateRasterObject();
     o->ops->AttachBuffer(o, px.data(), s.width, s.height, s.width * 4);

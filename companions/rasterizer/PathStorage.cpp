@@ -160,7 +160,7 @@ void PathStorage::Flatten(double tol, std::vector<Contour>& out) const {
         if (!Finite(c.v[0]) || !Finite(c.v[1]) || !Finite(c.v[2]) || !Finite(c.v[3])) break;
         // A little tighter than curves: ellipses are the shapes whose edges must match
         // exact discs.
-        FlattenEllipse(c.v[0], c.v[1], c.v[2], c.v[3], c.flags, tol * 0.6, cur.pts);
+        FlattenEllipse(c.v[0], c.v[1], c.v[2], c.v[3], c.flags, tol * 0.8, cur.pts);
         finish(true);
         start = pos = {c.v[0] + std::fabs(c.v[2]), c.v[1]};
         break;

@@ -31,9 +31,12 @@
  * Operations, in table order:
  *  Release()                       destroys the object.
  *  AttachBuffer(pixels, width, height, bytesPerRow)
- *                                  draws into that memory from now on (bytesPerRow may be
- *                                  negative for bottom-up rows); the clip box becomes the
- *                                  whole buffer. A null buffer or empty size draws nothing.
+ *                                  draws into that memory from now on (pixels is row 0;
+ *                                  bytesPerRow may be negative for bottom-up rows). A
+ *                                  buffer of another size resets the clip box to the whole
+ *                                  buffer; re-attaching one of the same size keeps it. A
+ *                                  null buffer, an empty size or rows shorter than the width
+ *                                  draw nothing.
  *  SetFillColor(colour), SetLineColor(colour)
  *                                  that paint becomes the solid colour.
  *  SetLineWidth(width)             width of strokes (DrawPath 2, StrokeLine).

@@ -54,7 +54,8 @@ public:
 
   // Offset of the polyline p at distance d; `through` is the detour distance for inner
   // joins whose offset lines do not cross within the segments.
-  void Side(const std::vector<Vec2>& p, bool closed, double d, double through, std::vector<Vec2>& out) const {
+  void Side(const std::vector<Vec2>& p, bool closed, double d, double through, std::vector<Vec2>& out,
+            bool exactInner = false) const {
     const size_t n = p.size();
     const size_t segs = closed ? n : n - 1;
     std::vector<Vec2> u(segs);
@@ -67,7 +68,7 @@ public:
     if (!closed) out.push_back(Add(p[0], Mul(Normal(u[0]), d)));
     for (size_t j = closed ? 0 : 1; j < (closed ? n : n - 1); ++j) {
       size_t in = (j + segs - 1) % segs, outSeg = j % segs;
-      Join(p[j], u[in], u[outSeg], std::min(len[in], len[outSeg]), d, through, out);
+      Join(p[j], u[in], u[outSeg], exactInner ? 1e300 : std::min(len[in], len[outSeg]), d, through, out);
     }
     if (!closed) out.push_back(Add(p[n - 1], Mul(Normal(u[segs - 1]), d)));
   }
@@ -131,7 +132,7 @@ private:
     }
     // Inner side: the offset lines cross at X, |d| tan(theta/2) from P along each segment.
     double along = std::fabs(d) * std::fabs(cross) / (1 + dot);
-    if (along <= shorter) {
+    if (along <= shorter && 1 + dot > 1e-9) {
       out.push_back(Add(P, Mul(Add(n1, n2), d / (1 + dot))));
       return;
     }
@@ -173,6 +174,10 @@ double OutwardSign(const std::vector<Contour>& contours) {
     }
   }
   return area >= 0 ? 1 : -1;
+}
+
+FillRule OffsetFillRule(double outwardSign) {
+  return outwardSign > 0 ? FillRule::Negative : FillRule::Positive;
 }
 
 void StrokeBand(const Contour& c, double dl, double dr, const StrokeStyle& style, bool asClosed,
@@ -217,7 +222,10 @@ void OffsetContour(const Contour& c, double d, const StrokeStyle& style, std::ve
   if (p.size() < 3 || !std::isfinite(d)) return;
   Contour r;
   r.closed = true;
-  Offsetter(style).Side(p, true, d, kNoThrough, r.pts);
+  // Inner corners always meet at the offset lines' crossing: where the offset runs past
+  // a corner's radius the outline turns back on itself, and those reversed loops are left
+  // out by filling with the winding of the contour's own sign (see OffsetFillRule).
+  Offsetter(style).Side(p, true, d, kNoThrough, r.pts, true);
   out.push_back(std::move(r));
 }
 

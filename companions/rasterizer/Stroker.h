@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "companions/rasterizer/PathStorage.h"
+#include "companions/rasterizer/RasterCore.h"
 
 namespace vantor::raster {
 
@@ -40,7 +41,9 @@ double OutwardSign(const std::vector<Contour>& contours);
 void StrokeBand(const Contour& c, double dl, double dr, const StrokeStyle& style, bool asClosed,
                 std::vector<Contour>& out);
 
-// The contour moved by d along its normal (a closed polygon).
+// The contour moved by d along its normal (a closed polygon), to be filled with
+// OffsetFillRule(OutwardSign(all contours)).
 void OffsetContour(const Contour& c, double d, const StrokeStyle& style, std::vector<Contour>& out);
+FillRule OffsetFillRule(double outwardSign);
 
 }  // namespace vantor::raster

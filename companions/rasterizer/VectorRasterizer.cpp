@@ -14,7 +14,7 @@ constexpr double kDeviceTolerance = 1.0 / 256;  // pixels, before the resolution
 
 void VectorRasterizer::AttachBuffer(void* pixels, int width, int height, int bytesPerRow) {
   bool sameSize = width == width_ && height == height_;
-  if (!pixels || width <= 0 || height <= 0 || std::abs(bytesPerRow) < width * 4) {
+  if (!pixels || width <= 0 || height <= 0 || std::llabs(static_cast<int64_t>(bytesPerRow)) < int64_t{4} * width) {
     pixels_ = nullptr;
     width_ = height_ = 0;
     return;
@@ -117,7 +117,7 @@ StrokeStyle VectorRasterizer::Style() const {
   return s;
 }
 
-void VectorRasterizer::Fill(const std::vector<Contour>& contours, const Paint& paint) {
+void VectorRasterizer::Fill(const std::vector<Contour>& contours, const Paint& paint, FillRule rule) {
   if (!pixels_) return;
   int l = std::max(clipL_, 0), t = std::max(clipT_, 0);
   int r = std::min(clipR_, width_), b = std::min(clipB_, height_);
@@ -138,10 +138,10 @@ void VectorRasterizer::Fill(const std::vector<Contour>& contours, const Paint& p
     }
     cells_.AddLineSub(px, py, fx, fy);
   }
-  Render(paint);
+  Render(paint, rule);
 }
 
-void VectorRasterizer::Render(const Paint& paint) {
+void VectorRasterizer::Render(const Paint& paint, FillRule rule) {
   const bool solid = paint.kind == PaintKind::Solid;
   const uint32_t color = solid ? PremultiplyColor(paint.color) : 0;
   if (solid && color == 0) {
@@ -149,7 +149,7 @@ void VectorRasterizer::Render(const Paint& paint) {
     return;
   }
   if (!solid) BuildRampTable(paint, rampTable_);
-  cells_.Sweep(FillRule::NonZero, [&](int y, const CoverSpan* spans, int count) {
+  cells_.Sweep(rule, [&](int y, const CoverSpan* spans, int count) {
     uint32_t* line = reinterpret_cast<uint32_t*>(pixels_ + y * stride_);
     for (int i = 0; i < count; ++i) {
       const CoverSpan& s = spans[i];
@@ -171,6 +171,8 @@ void VectorRasterizer::Outline(const std::vector<Contour>& contours) {
   shapes_.clear();
   if (outlineWidth_ < 0) {
     for (const Contour& c : contours) OffsetContour(c, s * outlineOffset_, style, shapes_);
+    Fill(shapes_, paints_[0], OffsetFillRule(s));
+    return;
   } else {
     double dOut = s * outlineOffset_, dIn = s * (outlineOffset_ - outlineWidth_);
     for (const Contour& c : contours)
@@ -214,7 +216,7 @@ void VectorRasterizer::FillEllipse(double cx, double cy, double rx, double ry) {
   if (!std::isfinite(cx + cy + rx + ry) || rx == 0 || ry == 0) return;
   std::vector<Contour> one(1);
   one[0].closed = true;
-  FlattenEllipse(cx, cy, rx, ry, 1, UserTolerance() * 0.6, one[0].pts);
+  FlattenEllipse(cx, cy, rx, ry, 1, UserTolerance() * 0.8, one[0].pts);
   Fill(one, paints_[1]);
 }
 

@@ -47,10 +47,10 @@ public:
 private:
   double UserTolerance() const;
   StrokeStyle Style() const;
-  void Fill(const std::vector<Contour>& contours, const Paint& paint);
+  void Fill(const std::vector<Contour>& contours, const Paint& paint, FillRule rule = FillRule::NonZero);
   void Outline(const std::vector<Contour>& contours);
   void Stroke(const std::vector<Contour>& contours, const StrokeStyle& style);
-  void Render(const Paint& paint);
+  void Render(const Paint& paint, FillRule rule);
 
   uint8_t* pixels_ = nullptr;
   int width_ = 0, height_ = 0;

@@ -47,9 +47,15 @@ TEST(Blend, TransparentStaysTransparentOpaqueStaysOpaqueAndPremultipliedStaysVal
     auto premul = [&](uint32_t a) { return Pack(a, rng() % (a + 1), rng() % (a + 1), rng() % (a + 1)); };
     uint32_t s = premul(sa), d = premul(da), out = d;
     BlendPixel(&out, s, cover);
-    if (sa == 0 || cover == 0) ASSERT_EQ(out, d);
-    if (sa == 255 && cover == 255) ASSERT_EQ(out, s);
-    if (da == 255) ASSERT_EQ(out >> 24, 255u);
+    if (sa == 0 || cover == 0) {
+      ASSERT_EQ(out, d);
+    }
+    if (sa == 255 && cover == 255) {
+      ASSERT_EQ(out, s);
+    }
+    if (da == 255) {
+      ASSERT_EQ(out >> 24, 255u);
+    }
     for (int c = 0; c < 3; ++c) ASSERT_LE(Ch(out, c), out >> 24) << "channel above alpha";
     // The run blenders agree with the pixel blender.
     uint32_t runOut = d, colorOut = d;

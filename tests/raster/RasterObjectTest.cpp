@@ -3,6 +3,7 @@
 // and gradients' end entries, the clip box, hit testing and hostile arguments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -143,6 +144,60 @@ TEST(RasterObject, StrokesAndTransformedShapesMatchExactAreas) {
   }
 }
 
+// Distance from p to the segment a-b.
+double SegmentDistance(double px, double py, double ax, double ay, double bx, double by) {
+  double vx = bx - ax, vy = by - ay, len2 = vx * vx + vy * vy;
+  double t = len2 > 0 ? std::clamp(((px - ax) * vx + (py - ay) * vy) / len2, 0.0, 1.0) : 0;
+  return std::hypot(px - ax - t * vx, py - ay - t * vy);
+}
+
+TEST(RasterObject, RoundJoinedPolylineIsTheSetWithinHalfTheWidth) {
+  // With round joins and caps a stroke is every point within w/2 of the polyline; the
+  // reference samples that set 32 x 32 times per pixel (so it is itself good to ~1/32).
+  const double pts[][2] = {{6.3, 40.2}, {20.1, 8.7}, {31.6, 44.9}, {40.2, 20.3}, {58.4, 22.1}, {44.5, 55.8}};
+  for (double width : {1.5, 5.0, 11.0}) {
+    Canvas cv(64, 64);
+    cv.ops()->SetLineColor(cv.o(), kWhite);
+    cv.ops()->SetLineWidth(cv.o(), width);
+    cv.ops()->SetLineJoin(cv.o(), 2);
+    cv.ops()->SetLineCap(cv.o(), 2);
+    cv.ops()->ResetPath(cv.o());
+    cv.ops()->MoveTo(cv.o(), pts[0][0], pts[0][1]);
+    for (int i = 1; i < 6; ++i) cv.ops()->LineTo(cv.o(), pts[i][0], pts[i][1]);
+    cv.ops()->DrawPath(cv.o(), 2);
+    double worst = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        int in = 0;
+        for (int sy = 0; sy < 32; ++sy)
+          for (int sx = 0; sx < 32; ++sx) {
+            double px = x + (sx + 0.5) / 32, py = y + (sy + 0.5) / 32, d = 1e9;
+            for (int i = 0; i < 5; ++i)
+              d = std::min(d, SegmentDistance(px, py, pts[i][0], pts[i][1], pts[i + 1][0], pts[i + 1][1]));
+            in += d <= width / 2;
+          }
+        worst = std::max(worst, std::fabs(cv.Alpha(x, y) / 255.0 - in / 1024.0));
+      }
+    EXPECT_LT(worst, 0.04) << "width " << width;
+  }
+}
+
+TEST(RasterObject, MitredCornerIsExact) {
+  // An L of two segments with a mitred join is the exact L-shaped polygon.
+  Canvas cv(64, 64);
+  cv.ops()->SetLineColor(cv.o(), kWhite);
+  cv.ops()->SetLineWidth(cv.o(), 6.5);
+  cv.ops()->SetLineJoin(cv.o(), 0);
+  cv.ops()->ResetPath(cv.o());
+  cv.ops()->MoveTo(cv.o(), 10.3, 50.6);
+  cv.ops()->LineTo(cv.o(), 10.3, 12.2);
+  cv.ops()->LineTo(cv.o(), 52.9, 12.2);
+  cv.ops()->DrawPath(cv.o(), 2);
+  const double h = 3.25;
+  Poly L = {{10.3 - h, 50.6}, {10.3 - h, 12.2 - h}, {52.9, 12.2 - h}, {52.9, 12.2 + h}, {10.3 + h, 12.2 + h}, {10.3 + h, 50.6}};
+  EXPECT_LE(cv.WorstError([&](int x, int y) { return std::fabs(raster_ref::PixelArea(L, x, y)); }), kTol);
+}
+
 TEST(RasterObject, AdjacentShapesShareEdgesWithoutSeams) {
   // Two pie halves of a disc and a quad fan: drawn apart their coverages add up to the
   // whole; drawn as one path the shared edges vanish.
@@ -166,7 +221,9 @@ TEST(RasterObject, AdjacentShapesShareEdgesWithoutSeams) {
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) {
       ASSERT_NEAR(a.Alpha(x, y) + b.Alpha(x, y), both.Alpha(x, y), 1) << x << "," << y;
-      if (std::hypot(x + 0.5 - 30.3, y + 0.5 - 27.7) < 23) ASSERT_EQ(both.Alpha(x, y), 255) << x << "," << y;
+      if (std::hypot(x + 0.5 - 30.3, y + 0.5 - 27.7) < 23) {
+        ASSERT_EQ(both.Alpha(x, y), 255) << x << "," << y;
+      }
     }
 }
 
@@ -248,6 +305,64 @@ TEST(RasterObject, OutlineBandLiesAlongTheInsideOfTheMovedPath) {
   cv.ops()->DrawPath(cv.o(), 5);
   EXPECT_EQ(cv.Px(30, 25), 0xFFFF0000u);  // fill paint red (device pixels: blue low)
   EXPECT_EQ(cv.Px(9, 25), 0xFF00FF00u);   // band in the line paint
+}
+
+TEST(RasterObject, ShrinkingPastACornerRadiusLeavesASharpCorner) {
+  // A rounded rectangle with corner radius 1 moved inward by 3 is the rectangle inset by
+  // 3 with square corners: nothing may stick out of it near the corners.
+  for (int dir = 0; dir < 2; ++dir) {
+    Canvas cv(64, 64);
+    const double l = 10, t = 12, r = 50, b = 44, rad = 1, h = rad * 0.44771525;
+    cv.ops()->ResetPath(cv.o());
+    if (dir == 0) {
+      cv.ops()->MoveTo(cv.o(), l, t + rad);
+      cv.ops()->CubicTo(cv.o(), l, t + h, l + h, t, l + rad, t);
+      cv.ops()->LineTo(cv.o(), r - rad, t);
+      cv.ops()->CubicTo(cv.o(), r - h, t, r, t + h, r, t + rad);
+      cv.ops()->LineTo(cv.o(), r, b - rad);
+      cv.ops()->CubicTo(cv.o(), r, b - h, r - h, b, r - rad, b);
+      cv.ops()->LineTo(cv.o(), l + rad, b);
+      cv.ops()->CubicTo(cv.o(), l + h, b, l, b - h, l, b - rad);
+    } else {  // the same shape the other way round
+      cv.ops()->MoveTo(cv.o(), l, t + rad);
+      cv.ops()->LineTo(cv.o(), l, b - rad);
+      cv.ops()->CubicTo(cv.o(), l, b - h, l + h, b, l + rad, b);
+      cv.ops()->LineTo(cv.o(), r - rad, b);
+      cv.ops()->CubicTo(cv.o(), r - h, b, r, b - h, r, b - rad);
+      cv.ops()->LineTo(cv.o(), r, t + rad);
+      cv.ops()->CubicTo(cv.o(), r, t + h, r - h, t, r - rad, t);
+      cv.ops()->LineTo(cv.o(), l + rad, t);
+      cv.ops()->CubicTo(cv.o(), l + h, t, l, t + h, l, t + rad);
+    }
+    cv.ops()->ClosePath(cv.o());
+    cv.ops()->SetLineColor(cv.o(), kWhite);
+    cv.ops()->SetOutlineParams(cv.o(), -3, -1);
+    cv.ops()->DrawPath(cv.o(), 1);
+    Poly inset = raster_ref::Rect(l + 3, t + 3, r - 3, b - 3);
+    std::string where;
+    EXPECT_LE(cv.WorstError([&](int x, int y) { return std::fabs(raster_ref::PixelArea(inset, x, y)); }, &where), 2)
+        << "direction " << dir << " at " << where;
+  }
+}
+
+TEST(RasterObject, OutlineBandOfACircleIsAnExactAnnulus) {
+  struct Case { double offset, width; int direction; };
+  const Case cases[] = {{1, 1.70710678118, 1}, {1, 1.70710678118, 0}, {0, 2.5, 1}, {-1.5, 1, 0}, {3.25, 1.5, 1}};
+  for (const Case& c : cases) {
+    Canvas cv(64, 64);
+    const double cx = 31.7, cy = 32.4, r = 20.3;
+    cv.ops()->SetLineColor(cv.o(), kWhite);
+    cv.ops()->SetOutlineParams(cv.o(), c.offset, c.width);
+    cv.ops()->ResetPath(cv.o());
+    cv.ops()->AddEllipse(cv.o(), cx, cy, r, r, c.direction);
+    cv.ops()->DrawPath(cv.o(), 1);
+    const double outer = r + c.offset, inner = r + c.offset - c.width;
+    std::string where;
+    double err = cv.WorstError([&](int x, int y) {
+      return raster_ref::DiscPixelArea(cx, cy, outer, x, y) - raster_ref::DiscPixelArea(cx, cy, inner, x, y);
+    }, &where);
+    EXPECT_LE(err, kTol) << "offset " << c.offset << " width " << c.width << " at " << where;
+  }
 }
 
 TEST(RasterObject, JoinsShapeTheOuterCorners) {
@@ -382,6 +497,23 @@ TEST(RasterObject, ClipBoxBoundsEveryDrawing) {
   cv.ops()->SetClipBox(cv.o(), 30, 30, 10, 50);
   cv.ops()->FillEllipse(cv.o(), 32, 32, 100, 100);
   EXPECT_EQ(cv.Alpha(20, 40), 0);
+}
+
+TEST(RasterObject, BottomUpRowsWithANegativeStride) {
+  // Row 0 is the last row in memory; the buffer pointer is that row's address.
+  std::vector<uint32_t> mem(16 * 8, 0);
+  TRasterObject* o = VantorCreateRasterObject();
+  o->ops->AttachBuffer(o, mem.data() + 16 * 7, 16, 8, -16 * 4);
+  o->ops->SetFillColor(o, kWhite);
+  o->ops->ResetPath(o);
+  o->ops->MoveTo(o, 0, 0);
+  o->ops->LineTo(o, 16, 0);
+  o->ops->LineTo(o, 16, 2);
+  o->ops->LineTo(o, 0, 2);
+  o->ops->DrawPath(o, 0);
+  o->ops->Release(o);
+  for (int row = 0; row < 8; ++row)
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(mem[row * 16 + x], row >= 6 ? kWhite : 0u) << row << "," << x;
 }
 
 TEST(RasterObject, HitTestFollowsTheShape) {
