@@ -92,9 +92,10 @@ TEST(DIBSurface, FillRectWeightsModesAndClipping) {
           }
         EXPECT_TRUE(buf.GuardsIntact());
         // Padding bytes at the end of 24-bit rows are never touched.
-        if (bits == 24)
+        if (bits == 24) {
           for (int y = 0; y < 6; ++y)
             EXPECT_EQ(before[32 + y * buf.Stride + 69], buf.Memory[32 + y * buf.Stride + 69]);
+        }
       }
 }
 
