@@ -4,6 +4,10 @@
 //
 //   TNotifyEvent e = MakeEvent<&TMyForm::Clicked>(form);
 //   if (e) e(sender);
+//
+// Code is the address of a trampoline that is unique per bound member function, Data
+// the bound object as the member's class; form files bind events by method name
+// through the same pair (vcl/ClassInfo.h).
 #pragma once
 
 #include <cstddef>
@@ -12,11 +16,12 @@ namespace vcl {
 
 class TObject;
 
-// The raw pair; Code is the address of a trampoline, Data the bound object.
+// The raw pair.
 struct TMethod {
   void* Code = nullptr;
   void* Data = nullptr;
   bool operator==(const TMethod&) const = default;
+  explicit operator bool() const { return Code != nullptr; }
 };
 
 template <class Sig> class TEvent;
@@ -29,6 +34,7 @@ class TEvent<R(A...)> {
   constexpr TEvent() = default;
   constexpr TEvent(std::nullptr_t) {}
   TEvent(Trampoline code, void* data) : code_(code), data_(data) {}
+  static TEvent FromMethod(TMethod m) { return TEvent(reinterpret_cast<Trampoline>(m.Code), m.Data); }
 
   explicit operator bool() const { return code_ != nullptr; }
   R operator()(A... args) const { return code_(data_, args...); }
