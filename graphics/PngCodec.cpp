@@ -387,7 +387,7 @@ void ChooseFilter(const uint8_t* Row, const uint8_t* Prev, size_t Count, size_t 
 }  // namespace
 
 TImageStatus WritePng(TByteWriter& Out, const uint8_t* Bits, int Width, int Height,
-                      size_t WidthBytes, int BitCount, const TPngWriteOptions& Options) {
+                      ptrdiff_t WidthBytes, int BitCount, const TPngWriteOptions& Options) {
   if ((BitCount != 24 && BitCount != 32) || Width <= 0 || Height <= 0) return TImageStatus::Invalid;
   TDeflater deflater;
   if (deflateInit(&deflater.Z, Options.NoCompression ? Z_NO_COMPRESSION : 6) != Z_OK)
@@ -434,7 +434,7 @@ TImageStatus WritePng(TByteWriter& Out, const uint8_t* Bits, int Width, int Heig
   const size_t srcBpp = static_cast<size_t>(BitCount / 8);
   std::vector<uint8_t> row(rowBytes), prev(rowBytes, 0), filtered(rowBytes + 1);
   for (int y = 0; y < Height; ++y) {
-    const uint8_t* src = Bits + static_cast<size_t>(y) * WidthBytes;
+    const uint8_t* src = Bits + static_cast<ptrdiff_t>(y) * WidthBytes;
     for (int x = 0; x < Width; ++x) {
       row[3 * x] = src[x * srcBpp + 2];
       row[3 * x + 1] = src[x * srcBpp + 1];

@@ -64,10 +64,11 @@ struct TPngWriteOptions {
   bool NoCompression = false;  // zlib level 0, no filtering
 };
 
-// Bits: Height rows of WidthBytes, 24 or 32-bit pixels, top-down. Invalid for other depths
+// Bits: Height rows WidthBytes apart (negative for rows stored bottom-up), 24 or 32-bit
+// pixels, the top row first. Invalid for other depths
 // or an empty image; TooLarge when zlib cannot get its memory.
 TImageStatus WritePng(TByteWriter& Out, const uint8_t* Bits, int Width, int Height,
-                      size_t WidthBytes, int BitCount, const TPngWriteOptions& Options);
+                      ptrdiff_t WidthBytes, int BitCount, const TPngWriteOptions& Options);
 
 // Pixels per metre of pHYs for a density, and back: round(max(ppi, 96) x 39.37...),
 // and round(ppm / 39.37...) but at least 96.
