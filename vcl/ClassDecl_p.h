@@ -188,7 +188,7 @@ class TClassDecl {
   template <auto G>
   TPropRef Object(const char* name) {
     TPropInfo p = Base(name, TPropKind::Object);
-    p.GetObject = [](TObject* o) -> TPersistent* {
+    p.GetSubObject = [](TObject* o) -> TPersistent* {
       return detail::CallGet<G>(static_cast<const T*>(o));
     };
     return Add(std::move(p));

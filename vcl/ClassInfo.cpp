@@ -147,7 +147,7 @@ std::map<std::string, const TClassInfo*, std::less<>>& Registry() {
 }
 }  // namespace
 
-void RegisterClass(const TClassInfo& c) { Registry().emplace(c.Name(), &c); }
+void RegisterClassInfo(const TClassInfo& c) { Registry().emplace(c.Name(), &c); }
 
 const TClassInfo* FindClassInfo(std::string_view name) {
   auto& r = Registry();

@@ -104,8 +104,8 @@ struct TPropInfo {
   void (*SetString)(TObject*, const String&) = nullptr;
   TRect (*GetRect)(const TObject*) = nullptr;  // Rect, Point (X, Y in Left, Top)
   void (*SetRect)(TObject*, const TRect&) = nullptr;
-  TPersistent* (*GetObject)(TObject*) = nullptr;  // Object
-  void (*SetObject)(TObject*, TPersistent*) = nullptr;
+  TPersistent* (*GetSubObject)(TObject*) = nullptr;  // Object
+  void (*SetSubObject)(TObject*, TPersistent*) = nullptr;
   TComponent* (*GetRef)(const TObject*) = nullptr;  // Ref
   bool (*SetRef)(TObject*, TComponent*) = nullptr;  // false: wrong class
   TMethod (*GetEvent)(const TObject*) = nullptr;
@@ -174,13 +174,13 @@ class TClassInfo {
 };
 
 // The class registry: creatable classes by name.
-void RegisterClass(const TClassInfo& c);
+void RegisterClassInfo(const TClassInfo& c);
 const TClassInfo* FindClassInfo(std::string_view name);  // nullptr when unknown
 
 namespace detail {
 template <class E> inline const char kEventTag = 0;
 struct TClassRegistrar {
-  explicit TClassRegistrar(const TClassInfo& c) { RegisterClass(c); }
+  explicit TClassRegistrar(const TClassInfo& c) { RegisterClassInfo(c); }
 };
 }  // namespace detail
 

@@ -186,7 +186,7 @@ void TReader::ReadProperty(TComponent* component, TObject* target, const TFormPr
       Fail(p.Line, Format(msg::UnknownProperty, where));
     }
     if (!pi || pi->Kind != TPropKind::Object) Fail(p.Line, Format(msg::UnknownProperty, where));
-    obj = pi->GetObject(obj);
+    obj = pi->GetSubObject(obj);
     if (!obj) Fail(p.Line, Format(msg::UnknownProperty, where));
     start = dot + 1;
   }
@@ -267,7 +267,7 @@ void TReader::SetValue(TComponent* component, TObject* target, const TPropInfo& 
       return;
     }
     case TPropKind::Object: {
-      TObject* sub = pi.GetObject(target);
+      TObject* sub = pi.GetSubObject(target);
       if (auto* coll = dynamic_cast<TCollection*>(sub); coll && v.Kind == TFormValue::Collection) {
         definedValue_ = &v;
         definedLine_ = line;
@@ -537,7 +537,7 @@ void TWriter::WriteProperties(TObject* obj, const std::string& prefix, std::vect
         break;
       }
       case TPropKind::Object: {
-        TPersistent* sub = pi->GetObject(obj);
+        TPersistent* sub = pi->GetSubObject(obj);
         if (sub) WriteProperties(sub, p.Name + ".", out, depth + 1);
         continue;
       }

@@ -16,14 +16,14 @@ VCL_NO_PROPERTIES(TStringList)
 // ---- TStrings --------------------------------------------------------------------------
 
 void TStrings::Put(int index, const String& s) {
-  TObject* obj = GetObject(index);
+  TObject* obj = Objects(index);
   Delete(index);
   InsertObject(index, s, obj);
 }
 
 void TStrings::InsertObject(int index, const String& s, TObject* obj) {
   Insert(index, s);
-  PutObject(index, obj);
+  SetObject(index, obj);
 }
 
 int TStrings::Add(const String& s) {
@@ -34,7 +34,7 @@ int TStrings::Add(const String& s) {
 
 int TStrings::AddObject(const String& s, TObject* obj) {
   int i = Add(s);
-  PutObject(i, obj);
+  SetObject(i, obj);
   return i;
 }
 
@@ -46,14 +46,14 @@ int TStrings::IndexOf(const String& s) const {
 
 void TStrings::AddStrings(const TStrings& other) {
   BeginUpdate();
-  for (int i = 0; i < other.Count(); ++i) AddObject(other.Get(i), other.GetObject(i));
+  for (int i = 0; i < other.Count(); ++i) AddObject(other.Get(i), other.Objects(i));
   EndUpdate();
 }
 
 void TStrings::Move(int from, int to) {
   if (from == to) return;
   String s = Get(from);
-  TObject* obj = GetObject(from);
+  TObject* obj = Objects(from);
   BeginUpdate();
   Delete(from);
   InsertObject(to, s, obj);
@@ -62,12 +62,12 @@ void TStrings::Move(int from, int to) {
 
 void TStrings::Exchange(int a, int b) {
   String sa = Get(a), sb = Get(b);
-  TObject *oa = GetObject(a), *ob = GetObject(b);
+  TObject *oa = Objects(a), *ob = Objects(b);
   BeginUpdate();
   Put(a, sb);
-  PutObject(a, ob);
+  SetObject(a, ob);
   Put(b, sa);
-  PutObject(b, oa);
+  SetObject(b, oa);
   EndUpdate();
 }
 
@@ -227,7 +227,7 @@ String TStringList::Get(int index) const {
   return items_[static_cast<size_t>(index)].S;
 }
 
-TObject* TStringList::GetObject(int index) const {
+TObject* TStringList::Objects(int index) const {
   CheckIndex(index);
   return items_[static_cast<size_t>(index)].Obj;
 }
@@ -240,7 +240,7 @@ void TStringList::Put(int index, const String& s) {
   Changed();
 }
 
-void TStringList::PutObject(int index, TObject* obj) {
+void TStringList::SetObject(int index, TObject* obj) {
   CheckIndex(index);
   Changing();
   items_[static_cast<size_t>(index)].Obj = obj;

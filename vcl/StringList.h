@@ -22,8 +22,8 @@ class TStrings : public TPersistent {
   virtual int Count() const = 0;
   virtual String Get(int index) const = 0;
   virtual void Put(int index, const String& s);
-  virtual TObject* GetObject(int index) const { return nullptr; }
-  virtual void PutObject(int index, TObject* obj) {}
+  virtual TObject* Objects(int index) const { return nullptr; }
+  virtual void SetObject(int index, TObject* obj) {}
   virtual void Insert(int index, const String& s) = 0;
   virtual void InsertObject(int index, const String& s, TObject* obj);
   virtual void Delete(int index) = 0;
@@ -79,8 +79,8 @@ class TStringList : public TStrings {
   int Count() const override { return static_cast<int>(items_.size()); }
   String Get(int index) const override;
   void Put(int index, const String& s) override;
-  TObject* GetObject(int index) const override;
-  void PutObject(int index, TObject* obj) override;
+  TObject* Objects(int index) const override;
+  void SetObject(int index, TObject* obj) override;
   void Insert(int index, const String& s) override;
   void InsertObject(int index, const String& s, TObject* obj) override;
   int Add(const String& s) override { return AddObject(s, nullptr); }
