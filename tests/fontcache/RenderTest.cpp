@@ -329,8 +329,11 @@ TEST_F(Render, DrawingIsClippedToTheTargetAndTheLayout) {
   for (int y = 0; y < big.h; ++y)
     for (int x = 0; x < big.w; ++x) {
       bool in = x >= 20 && x < 80 && y >= 20 && y < 40;
-      if (!in) ASSERT_EQ(big.At(x, y), 0x11223344u) << x << "," << y;
-      else inside |= big.At(x, y) != 0x11223344u;
+      if (!in) {
+        ASSERT_EQ(big.At(x, y), 0x11223344u) << x << "," << y;
+      } else {
+        inside |= big.At(x, y) != 0x11223344u;
+      }
     }
   EXPECT_TRUE(inside);
   // Bottom-up rows (negative stride) work the same.
