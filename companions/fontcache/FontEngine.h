@@ -53,6 +53,7 @@ public:
   int32_t AddRef();
   int32_t Release();
   int32_t Render(TRenderRequest& request);
+  int32_t Render(TRenderRequest&& request) { return Render(request); }
   void GetMetrics(float values[fmCount]) const;
   void GetInfo(TFontInfo& info);
 

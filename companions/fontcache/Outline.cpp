@@ -171,6 +171,9 @@ void TOutline::GridFit(int axis) {
     start = end;
   }
   if (edges.empty()) return;
+  // The origin (pen position, baseline, a cursor's hot spot) is a grid point by design:
+  // points between it and the nearest edge keep their distance to it.
+  if (std::none_of(edges.begin(), edges.end(), [](float e) { return std::fabs(e) < 0.5f; })) edges.push_back(0);
   std::sort(edges.begin(), edges.end());
   std::vector<float> from, to;
   for (float e : edges) {

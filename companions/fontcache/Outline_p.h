@@ -65,8 +65,8 @@ public:
 
   // Grid fitting of glyph artwork on one axis (0 = x, 1 = y): coordinates of on-curve
   // points that end axis-parallel straight edges are rounded to whole pixels (keeping
-  // distinct edges at least one pixel apart); every other coordinate is interpolated
-  // between the rounded ones.
+  // distinct edges at least one pixel apart); the origin stays unless an edge is near it;
+  // every other coordinate is interpolated between these.
   void GridFit(int axis);
 };
 

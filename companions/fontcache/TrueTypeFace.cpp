@@ -111,8 +111,10 @@ std::shared_ptr<const TFace> TTrueTypeFace::Load(std::vector<uint8_t> bytes, std
     if (g && face->Outline(g, o) && !o.Empty()) return o.ControlBox().bottom;  // y up: max y
     return fallback;
   };
-  m.xHeight = L.xHeight > 0 ? float(L.xHeight) : top('x', L.unitsPerEm * 0.5f);
-  m.capHeight = L.capHeight > 0 ? float(L.capHeight) : top('H', L.unitsPerEm * 0.7f);
+  // Hinting zones come from the flat tops of 'x' and 'H' (the OS/2 values often include
+  // the overshoot of round letters); the OS/2 values serve when those glyphs are absent.
+  m.xHeight = top('x', L.xHeight > 0 ? float(L.xHeight) : L.unitsPerEm * 0.5f);
+  m.capHeight = top('H', L.capHeight > 0 ? float(L.capHeight) : L.unitsPerEm * 0.7f);
   return face;
 }
 
