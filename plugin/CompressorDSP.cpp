@@ -399,15 +399,13 @@ struct TOutputStage {
     const float G = g <= Smooth ? Ga : Gr;
     Smooth = G;
     if (ProgramRelease) {
-      Peak = static_cast<float>(G + HoldRelease * (static_cast<double>(Peak) - G));
-      if (Peak < G) Peak = G;
+      // std::max(x, y) is x < y ? y : x: the comparisons of the loop, without branches.
+      Peak = std::max(static_cast<float>(G + HoldRelease * (static_cast<double>(Peak) - G)), G);
       float b = Vintage ? static_cast<float>((0.707 - G) * 1.414) : Peak - G;
       // Above 0.707 the Vintage blend turns negative and would push the release
       // coefficient to 1 or more, leaving the gain stuck below 1: the blend stops at 0.
-      if (b < 0) b = 0;
-      float next = static_cast<float>(Release + (FastRelease - Release) * b);
-      if (next < 0) next = 0;
-      Dyn = next;
+      b = std::max(b, 0.0f);
+      Dyn = std::max(static_cast<float>(Release + (FastRelease - Release) * b), 0.0f);
     } else {
       Dyn = ReleaseF;
     }
