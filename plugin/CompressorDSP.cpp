@@ -223,8 +223,10 @@ void TCompressor::RecomputeCoefficients() {
 // carry a chain of state from frame to frame and keep it in registers; stage 2
 // depends on nothing but its frame's envelope. A block runs in chunks of kChunk
 // frames through the three stages in turn, with the highpassed samples and the
-// envelopes (then gains) of the chunk in small buffers on the stack. The arithmetic
-// of each frame is exactly the frame-by-frame order.
+// envelopes (then gains) of the chunk in small buffers on the stack; with the
+// program-dependent release, whose chain in stage 3 is the longest, stage 1 of the
+// next chunk shares stage 3's loop. The arithmetic of each frame is exactly the
+// frame-by-frame order.
 
 namespace {
 
