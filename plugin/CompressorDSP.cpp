@@ -30,7 +30,7 @@ struct TFadeTable {
 };
 constexpr TFadeTable kFade;
 
-[[maybe_unused]] VANTOR_HOT float Sanitize(float x) { return std::fabs(x) <= FLT_MAX ? x : 0.0f; }
+VANTOR_HOT float Sanitize(float x) { return std::fabs(x) <= FLT_MAX ? x : 0.0f; }
 
 }  // namespace
 
@@ -440,8 +440,10 @@ struct TOutputStage {
     // Ring and delay line.
     GuardOut = Ring[RingPos];
     Ring[RingPos] = GuardGain;
-    const float outL = Delay[DelayPos] * GuardOut;
-    const float outR = Delay[DelayPos + 1] * GuardOut;
+    // The host never gets a non-finite sample (only absurd parameter values can make
+    // one): it would poison everything mixed after it.
+    const float outL = Sanitize(Delay[DelayPos] * GuardOut);
+    const float outR = Sanitize(Delay[DelayPos + 1] * GuardOut);
     Delay[DelayPos] = yL;
     Delay[DelayPos + 1] = yR;
     out[0] = outL;

@@ -23,10 +23,10 @@
 // below the knee; no allocation, no calls. The 128-step fade of the guard runs only
 // in a frame where a deeper guard reduction starts.
 //
-// Robustness: a non-finite input sample counts as silence, and a render state that
-// became non-finite (only absurd parameter values or inputs near the float limit get
-// there) is reset at the end of the block, so one bad block never leaves the
-// compressor stuck.
+// Robustness: a non-finite input sample counts as silence, a non-finite output
+// sample is given as 0, and a render state that became non-finite (only absurd
+// parameter values or inputs near the float limit get there) is reset at the end of
+// the block, so one bad block never leaves the compressor stuck.
 //
 // Platform-independent: no window system, builds in the native tree as well.
 #pragma once
