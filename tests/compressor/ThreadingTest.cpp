@@ -43,7 +43,7 @@ int main() {
     // Enough stores, and enough blocks rendered while they happen.
     for (int i = 0; i < 200000 || blocks.load(std::memory_order_relaxed) < 5000; ++i) {
       const int32_t index = static_cast<int32_t>(rng() % kParamCount);
-      const TKnobSpec& k = KnobTable[index];
+      const TKnobInfo& k = KnobTable[index];
       comp.SetParam(index, k.Min + static_cast<int32_t>(rng() % static_cast<uint32_t>(k.Max - k.Min + 1)));
       if (i % 997 == 0) comp.SetSampleRate(i % 2 ? 48000 : 44100);
       if (i % 1499 == 0) comp.RequestReset();
