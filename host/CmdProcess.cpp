@@ -163,7 +163,24 @@ int RunProcess(TOptions& options) {
   return kExitOk;
 }
 
-TCommandRegistration reg({"process", kUsage, "put a WAV file through the plugin and write the result", &RunProcess});
+constexpr const char* kDetails =
+    "\n"
+    "Reads PCM 8/16/24/32-bit, IEEE float 32/64-bit and WAVE_FORMAT_EXTENSIBLE files, mono or\n"
+    "stereo, and writes the same channels at the same rate (default format: f32). The file's\n"
+    "rate reaches the plugin, then a reset. The output lines up with the input: the plugin's\n"
+    "latency is compensated unless --no-latency-compensation is given. The output (and the\n"
+    "--save-state file) are written through temporary files; on failure nothing is left.\n"
+    "\n"
+    "  --set NAME=VALUE   Threshold dB, Ratio (4, 4:1), Gain dB, Attack ms, Release ms,\n"
+    "                     Type (Hard, Medium, Vintage, Soft, Hard/R ... Soft/R, or 0 to 7);\n"
+    "                     names in any case, values inside the knob's range\n"
+    "  --raw INDEX=VALUE  a raw parameter value, stored as given (tenths of dB, ratio x 10, ...)\n"
+    "  --state FILE       a 32-byte saved state, loaded before --set and --raw\n"
+    "  --save-state FILE  the plugin's state after the settings\n"
+    "  --block FRAMES     host block size, 1 to 65536 (default 512)\n";
+
+TCommandRegistration reg({"process", kUsage, "put a WAV file through the plugin and write the result", &RunProcess,
+                          kDetails});
 
 }  // namespace
 }  // namespace vantorhost

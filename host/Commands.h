@@ -19,6 +19,7 @@ struct TCommand {
   const char* Usage;    // e.g. "info"
   const char* Summary;  // one line for --help
   int (*Run)(TOptions& options);
+  const char* Details = nullptr;  // more lines for `COMMAND --help`
 };
 
 struct TCommandRegistration {

@@ -157,7 +157,7 @@ bool ParseNumber(const std::string& text, const std::vector<std::string>& units,
 constexpr double kScale[vantor::kParamCount] = {10, 10, 10, 10, 1, 1};
 
 std::string RangeText(int32_t index) {
-  const vantor::TKnobSpec& k = vantor::KnobTable[index];
+  const vantor::TKnobInfo& k = vantor::KnobTable[index];
   char buf[96];
   if (index == vantor::piRelease)
     std::snprintf(buf, sizeof buf, "%d and %d ms", k.Min, k.Max);
@@ -188,7 +188,7 @@ bool ParseSet(const TPlugCalls& plug, const std::string& text, TSetting& out, st
     error = "unknown parameter \"" + text.substr(0, eq) + "\" (parameters: " + names + ")";
     return false;
   }
-  const vantor::TKnobSpec& knob = vantor::KnobTable[index];
+  const vantor::TKnobInfo& knob = vantor::KnobTable[index];
   const std::string paramName = StripCaretCodes(plug.Name(index));
   int32_t raw = 0;
   if (index == vantor::piType) {

@@ -2,7 +2,9 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "host/Commands.h"
 
@@ -22,7 +24,11 @@ void PrintHelp(FILE* out) {
                "drives it through its operation table as an audio workstation does.\n"
                "\n"
                "commands:\n");
-  for (const auto& c : Registry()) std::fprintf(out, "  %-58s %s\n", c.Usage, c.Summary);
+  std::vector<const TCommand*> sorted;
+  for (const auto& c : Registry()) sorted.push_back(&c);
+  std::sort(sorted.begin(), sorted.end(),
+            [](const TCommand* a, const TCommand* b) { return std::strcmp(a->Name, b->Name) < 0; });
+  for (const TCommand* c : sorted) std::fprintf(out, "  %s\n      %s\n", c->Usage, c->Summary);
   std::fprintf(out,
                "\n"
                "options:\n"
@@ -75,8 +81,8 @@ int main() {
   for (int i = 1; i < argc; ++i) {
     std::wstring a = argv[i];
     if (command && (a == L"--help" || a == L"-h")) {
-      std::printf("usage: vantorhost [--plugin PATH] [--verbose] %s\n%s\n", command->Usage,
-                  command->Summary);
+      std::printf("usage: vantorhost [--plugin PATH] [--verbose] %s\n%s\n%s", command->Usage,
+                  command->Summary, command->Details ? command->Details : "");
       return kExitOk;
     } else if (command) {
       options.Args.push_back(a);

@@ -223,8 +223,10 @@ void TCompressor::RecomputeCoefficients() {
 // carry a chain of state from frame to frame and keep it in registers; stage 2
 // depends on nothing but its frame's envelope. A block runs in chunks of kChunk
 // frames through the three stages in turn, with the highpassed samples and the
-// envelopes (then gains) of the chunk in small buffers on the stack. The arithmetic
-// of each frame is exactly the frame-by-frame order.
+// envelopes (then gains) of the chunk in small buffers on the stack; with the
+// program-dependent release, whose chain in stage 3 is the longest, stage 1 of the
+// next chunk shares stage 3's loop. The arithmetic of each frame is exactly the
+// frame-by-frame order.
 
 namespace {
 
@@ -236,9 +238,23 @@ struct TDetector {
   TDetector(const TCompressorCoefs& c, const TCompressorState& s)
       : DCCoef(c.DCCoef), DetAttack(c.DetAttackCoef), DetRelease(c.DetReleaseCoef),
         DCStateL(s.DCStateL), DCPrevL(s.DCPrevL), DCStateR(s.DCStateR), DCPrevR(s.DCPrevR),
-        Envelope(s.Envelope) {}
+        Envelope(s.Envelope) {
+#if defined(__SSE2__)
+    state_ = _mm_cvtps_pd(_mm_setr_ps(DCStateL, DCStateR, 0, 0));
+    prev_ = _mm_cvtps_pd(_mm_setr_ps(DCPrevL, DCPrevR, 0, 0));
+#endif
+  }
 
-  void Store(TCompressorState& s) const {
+  void Store(TCompressorState& s) {
+#if defined(__SSE2__)
+    alignas(16) float v[4];
+    _mm_store_ps(v, _mm_cvtpd_ps(state_));
+    DCStateL = v[0];
+    DCStateR = v[1];
+    _mm_store_ps(v, _mm_cvtpd_ps(prev_));
+    DCPrevL = v[0];
+    DCPrevR = v[1];
+#endif
     s.DCStateL = DCStateL;
     s.DCPrevL = DCPrevL;
     s.DCStateR = DCStateR;
@@ -246,13 +262,27 @@ struct TDetector {
     s.Envelope = Envelope;
   }
 
-  // One frame: the highpassed pair to h, the envelope to env.
+  // One frame: the highpassed pair to h, the envelope to env. A non-finite sample is
+  // silence. A sum or product of two floats rounded once is what the float operation
+  // gives. The highpass is half the difference between the input and its allpass.
   VANTOR_HOT void Frame(const float* in, float* h, float* env) {
-    // A non-finite sample is silence. A sum or product of two floats rounded once is
-    // what the float operation gives.
+#if defined(__SSE2__)
+    // Both channels in the two lanes of one register: the same operations, lane by lane.
+    const __m128 raw = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(in)));
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 finite = _mm_cmple_ps(_mm_and_ps(raw, absMask), _mm_set1_ps(FLT_MAX));
+    const __m128 x = _mm_add_ps(_mm_and_ps(raw, finite), _mm_set1_ps(1e-30f));
+    const __m128d xd = _mm_cvtps_pd(x);
+    const __m128 a = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(DCCoef), _mm_sub_pd(xd, state_)), prev_));
+    state_ = _mm_cvtps_pd(a);
+    prev_ = xd;
+    const __m128 hv = _mm_mul_ps(_mm_sub_ps(x, a), _mm_set1_ps(0.5f));
+    _mm_storel_pi(reinterpret_cast<__m64*>(h), hv);
+    const __m128 mag = _mm_and_ps(hv, absMask);
+    const float lvl = _mm_cvtss_f32(_mm_add_ss(_mm_max_ss(mag, _mm_shuffle_ps(mag, mag, 1)), _mm_set_ss(1e-30f)));
+#else
     const float xL = Sanitize(in[0]) + 1e-30f;
     const float xR = Sanitize(in[1]) + 1e-30f;
-    // 3 Hz highpass: half the difference between the input and its allpass.
     const float aL = static_cast<float>(DCCoef * (static_cast<double>(xL) - DCStateL) + DCPrevL);
     DCStateL = aL;
     DCPrevL = xL;
@@ -263,12 +293,18 @@ struct TDetector {
     const float hR = (xR - aR) * 0.5f;
     h[0] = hL;
     h[1] = hR;
-    // Stereo-linked peak detector.
     const float lvl = std::max(std::fabs(hL), std::fabs(hR)) + 1e-30f;
+#endif
+    // Stereo-linked peak detector.
     const double coef = lvl > Envelope ? DetAttack : DetRelease;
     Envelope = static_cast<float>(lvl + coef * (static_cast<double>(Envelope) - lvl));
     *env = Envelope;
   }
+
+#if defined(__SSE2__)
+ private:
+  __m128d state_, prev_;  // the allpass memory of both channels, float values held as doubles
+#endif
 };
 
 // Stage 2: the gain curve, over a chunk at a time and in three sweeps (logarithms,
@@ -365,15 +401,13 @@ struct TOutputStage {
     const float G = g <= Smooth ? Ga : Gr;
     Smooth = G;
     if (ProgramRelease) {
-      Peak = static_cast<float>(G + HoldRelease * (static_cast<double>(Peak) - G));
-      if (Peak < G) Peak = G;
+      // std::max(x, y) is x < y ? y : x: the comparisons of the loop, without branches.
+      Peak = std::max(static_cast<float>(G + HoldRelease * (static_cast<double>(Peak) - G)), G);
       float b = Vintage ? static_cast<float>((0.707 - G) * 1.414) : Peak - G;
       // Above 0.707 the Vintage blend turns negative and would push the release
       // coefficient to 1 or more, leaving the gain stuck below 1: the blend stops at 0.
-      if (b < 0) b = 0;
-      float next = static_cast<float>(Release + (FastRelease - Release) * b);
-      if (next < 0) next = 0;
-      Dyn = next;
+      b = std::max(b, 0.0f);
+      Dyn = std::max(static_cast<float>(Release + (FastRelease - Release) * b), 0.0f);
     } else {
       Dyn = ReleaseF;
     }
@@ -406,8 +440,10 @@ struct TOutputStage {
     // Ring and delay line.
     GuardOut = Ring[RingPos];
     Ring[RingPos] = GuardGain;
-    const float outL = Delay[DelayPos] * GuardOut;
-    const float outR = Delay[DelayPos + 1] * GuardOut;
+    // The host never gets a non-finite sample (only absurd parameter values can make
+    // one): it would poison everything mixed after it.
+    const float outL = Sanitize(Delay[DelayPos] * GuardOut);
+    const float outR = Sanitize(Delay[DelayPos + 1] * GuardOut);
     Delay[DelayPos] = yL;
     Delay[DelayPos + 1] = yR;
     out[0] = outL;

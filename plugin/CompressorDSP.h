@@ -18,14 +18,15 @@
 // exceptions masked; SSE: the same, no flush to zero) and give the caller back its own
 // control words and flags before returning.
 //
-// Hot path: Render's frame loop: two transcendental evaluations at most per frame,
-// none below the knee; no allocation, no calls. The 128-step fade of the guard runs
-// only in a frame where a deeper guard reduction starts.
+// Hot path: Render's frame loops (a block runs in chunks through three stages, see
+// CompressorDSP.cpp): two transcendental evaluations at most per frame, none far
+// below the knee; no allocation, no calls. The 128-step fade of the guard runs only
+// in a frame where a deeper guard reduction starts.
 //
-// Robustness: a non-finite input sample counts as silence, and a render state that
-// became non-finite (only absurd parameter values or inputs near the float limit get
-// there) is reset at the end of the block, so one bad block never leaves the
-// compressor stuck.
+// Robustness: a non-finite input sample counts as silence, a non-finite output
+// sample is given as 0, and a render state that became non-finite (only absurd
+// parameter values or inputs near the float limit get there) is reset at the end of
+// the block, so one bad block never leaves the compressor stuck.
 //
 // Platform-independent: no window system, builds in the native tree as well.
 #pragma once

@@ -5,7 +5,7 @@
 
 namespace vantor {
 
-const TKnobSpec KnobTable[kParamCount] = {
+const TKnobInfo KnobTable[kParamCount] = {
     // Hint               Min   Max   Default Initial MoveSpeed Unit
     {"|^b^aThreshold", -600, 0, 0, 0, 50, "dB"},
     {"|^b^aRatio", 4, 300, 10, 10, 10, ""},
@@ -18,7 +18,7 @@ const TKnobSpec KnobTable[kParamCount] = {
 const char* const TypeNames[8] = {"Hard", "Medium", "Vintage", "Soft",
                                   "Hard/R", "Medium/R", "Vintage/R", "Soft/R"};
 
-const char* TKnobSpec::LongHint() const {
+const char* TKnobInfo::LongHint() const {
   const char* bar = std::strchr(Hint, '|');
   return bar ? bar + 1 : Hint;
 }

@@ -39,7 +39,7 @@ enum TParamFlags : int32_t {
 constexpr int32_t kNormalizedFull = 65536;
 
 // One knob of the editor, by parameter index (the knob's Tag).
-struct TKnobSpec {
+struct TKnobInfo {
   const char* Hint;   // the control's hint: empty short part, a bar, the long part
   int32_t Min;
   int32_t Max;
@@ -52,7 +52,7 @@ struct TKnobSpec {
   const char* LongHint() const;
 };
 
-extern const TKnobSpec KnobTable[kParamCount];
+extern const TKnobInfo KnobTable[kParamCount];
 
 // "Hard", "Medium", "Vintage", "Soft" and the same with "/R".
 extern const char* const TypeNames[8];

@@ -77,7 +77,7 @@ void TTestPlug::UpdateValueLabel(int32_t index) {
 
 int32_t TTestPlug::HandleParam(int32_t index, int32_t value, int32_t recFlags) {
   if (index < 0 || index >= kParamCount) return value;
-  const TKnobSpec& knob = KnobTable[index];
+  const TKnobInfo& knob = KnobTable[index];
   if (recFlags & PF_FromNormalized) value = NormalizedToRaw(value, knob.Min, knob.Max);
   if (recFlags & PF_SetValue)
     SetParamValue(index, value);

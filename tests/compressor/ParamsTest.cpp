@@ -21,7 +21,7 @@ TEST(KnobTable, RangesDefaultsAndHintsOfTheSixKnobs) {
       {"^b^aAttack", 0, 4000, 150, "ms"},  {"^b^aRelease", 1, 4000, 200, "ms"}, {"^b^aType", 0, 7, 0, ""},
   };
   for (int i = 0; i < kParamCount; ++i) {
-    const TKnobSpec& k = KnobTable[i];
+    const TKnobInfo& k = KnobTable[i];
     EXPECT_STREQ(k.LongHint(), rows[i].longHint) << i;
     EXPECT_EQ(k.Hint[0], '|') << "the short part of the hint is empty";
     EXPECT_EQ(k.Min, rows[i].min) << i;
@@ -50,7 +50,7 @@ TEST(NormalizedToRaw, ScalesAcrossTheRangeAndRoundsHalvesToEven) {
       {piRelease, INT32_MAX, 131039233},        // 2147483647 x 3999 / 65536 = 131039231.94, + 1
   };
   for (const auto& c : cases) {
-    const TKnobSpec& k = KnobTable[c.index];
+    const TKnobInfo& k = KnobTable[c.index];
     EXPECT_EQ(NormalizedToRaw(c.value, k.Min, k.Max), c.raw) << "index " << c.index << " value " << c.value;
   }
 }

@@ -175,6 +175,27 @@ TEST(Render, AnAbsurdBlockNeverLeavesTheStateBroken) {
   }
 }
 
+TEST(Render, AbsurdParametersNeverGiveTheHostANonFiniteSample) {
+  // Far outside the knobs: a threshold of 0 amplitude, an infinite output gain, a
+  // ratio of 0, a negative ratio, negative times.
+  const TSettings absurd[] = {
+      {.Threshold = -1000000000, .Ratio = 40, .Type = 1},
+      {.Threshold = -200, .Ratio = 40, .Gain = 1000000, .Type = 0},
+      {.Threshold = -200, .Ratio = 0, .Type = 5},
+      {.Threshold = -200, .Ratio = -40, .Type = 2},
+      {.Threshold = 5000, .Ratio = 40, .Attack = -100, .Release = -1, .Type = 6},
+  };
+  const std::vector<float> in = Groove(1.0);
+  for (const TSettings& s : absurd) {
+    TCompressor c;
+    Configure(c, s);
+    const std::vector<float> out = RenderAll(c, in);
+    for (size_t i = 0; i < out.size(); ++i)
+      ASSERT_TRUE(std::isfinite(out[i])) << "threshold " << s.Threshold << " gain " << s.Gain << " ratio " << s.Ratio
+                                         << ", sample " << i;
+  }
+}
+
 TEST(Render, BlockSizesAndInPlaceBuffersDoNotChangeTheOutput) {
   const std::vector<float> in = Groove(1.0);
   for (const TSettings& s : {kSettings[0], kSettings[5], kSettings[6]}) {

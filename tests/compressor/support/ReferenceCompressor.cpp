@@ -112,8 +112,10 @@ void RenderFrames(const TCompressorCoefs& c, TCompressorState& s, const float* s
 
     s.GuardOut = s.GuardRing[s.RingPos];
     s.GuardRing[s.RingPos] = s.GuardGain;
-    const float outL = static_cast<float>(static_cast<Ext>(s.DelayLine[s.DelayPos]) * s.GuardOut);
-    const float outR = static_cast<float>(static_cast<Ext>(s.DelayLine[s.DelayPos + 1]) * s.GuardOut);
+    float outL = static_cast<float>(static_cast<Ext>(s.DelayLine[s.DelayPos]) * s.GuardOut);
+    float outR = static_cast<float>(static_cast<Ext>(s.DelayLine[s.DelayPos + 1]) * s.GuardOut);
+    if (!std::isfinite(outL)) outL = 0;
+    if (!std::isfinite(outR)) outR = 0;
     s.DelayLine[s.DelayPos] = yL;
     s.DelayLine[s.DelayPos + 1] = yR;
     dest[2 * i] = outL;
