@@ -46,28 +46,30 @@ inline Ipp8u ComposeByte(int a, int b, int wA, int wB) {
 }
 
 #if VANTOR_DSP_SSE2
+// s = wA*A + wB*B is exact in a float (both products and their sum stay below 2^24
+// once s is limited to 255 * 255 * 255, above which the result saturates anyway). The
+// quotient estimate is biased upwards by more than its rounding error under any
+// rounding mode (at most 6e-5 against a bias of 1.5e-4), so it is the
+// true quotient or one more, which one exact comparison corrects.
 struct TComposer {
-  __m128 wA, wB, half, maxNum, inv, one, zero;
+  __m128 wA, wB, limit, inv, bias, one, half;
   TComposer(int a, int b)
       : wA(_mm_set1_ps(static_cast<float>(a))),
         wB(_mm_set1_ps(static_cast<float>(b))),
-        half(_mm_set1_ps(static_cast<float>(kHalf))),
-        maxNum(_mm_set1_ps(static_cast<float>(kMaxNumerator))),
+        limit(_mm_set1_ps(static_cast<float>(255 * kOne))),
         inv(_mm_set1_ps(1.0f / kOne)),
+        bias(_mm_set1_ps(static_cast<float>(kHalf) / kOne + 1.5e-4f)),
         one(_mm_set1_ps(static_cast<float>(kOne))),
-        zero(_mm_setzero_ps()) {}
+        half(_mm_set1_ps(static_cast<float>(kHalf))) {}
 
   // Four channel values in 32-bit lanes each.
   __m128i Quad(__m128i a, __m128i b) const {
-    __m128 m = _mm_add_ps(_mm_add_ps(_mm_mul_ps(wA, _mm_cvtepi32_ps(a)),
-                                     _mm_mul_ps(wB, _mm_cvtepi32_ps(b))),
-                          half);
-    m = _mm_min_ps(m, maxNum);
-    __m128 q = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(m, inv)));
-    __m128 e = _mm_sub_ps(m, _mm_mul_ps(q, one));  // exact remainder
-    q = _mm_sub_ps(q, _mm_and_ps(_mm_cmplt_ps(e, zero), _mm_set1_ps(1.0f)));
-    q = _mm_add_ps(q, _mm_and_ps(_mm_cmpge_ps(e, one), _mm_set1_ps(1.0f)));
-    return _mm_cvttps_epi32(q);
+    __m128 s = _mm_add_ps(_mm_mul_ps(wA, _mm_cvtepi32_ps(a)), _mm_mul_ps(wB, _mm_cvtepi32_ps(b)));
+    s = _mm_min_ps(s, limit);
+    __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(s, inv), bias));
+    // One too many when kOne * q > s + kHalf.
+    __m128 t = _mm_sub_ps(_mm_mul_ps(_mm_cvtepi32_ps(q), one), half);
+    return _mm_add_epi32(q, _mm_castps_si128(_mm_cmplt_ps(s, t)));
   }
 
   // Sixteen bytes.

@@ -24,8 +24,14 @@
 //    kernel is widened by 1 / factor. With NN or SUPER it has no meaning: the resize is
 //    done and the warning ippStsNoAntialiasing is returned.
 // Weights are normalized to sum 1, so a uniform image stays uniform in every mode.
-// Results are rounded to nearest (halves up) and saturated to 0..255, by explicit
-// truncating conversions that do not depend on the caller's rounding mode.
+// Results are rounded to nearest (halves up) and saturated to 0..255; the routine
+// runs with round-to-nearest whatever the caller's modes are.
+//
+// Arguments: factors outside 1e-10 .. 1e10 (and non-finite ones) are refused with
+// ippStsResizeFactorErr, non-finite shifts with ippStsBadArgErr; a source region
+// outside the image gives the warning ippStsWrongIntersectROI; destination pixels
+// left of or above the image origin are never written; a mapped region that misses
+// the destination region writes nothing.
 //
 // Hot path: separable, vertical pass first. For each destination row the weighted
 // sum of its source rows is formed for the needed source columns in a float row

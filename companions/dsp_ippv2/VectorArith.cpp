@@ -128,16 +128,24 @@ IppStatus Sqrt(const Ipp32f* src, Ipp32f* dst, int len) {
   DSP_CHECK_PTR(src);
   DSP_CHECK_PTR(dst);
   DSP_CHECK_LEN(len);
-  // The domain check reads the source first: src and dst may be the same array.
+  // Each element is read once, before its result is stored: src may equal dst.
   bool negative = false;
-  for (int i = 0; i < len; ++i) negative |= src[i] < 0.0f;
-  Map1(src, dst, len,
+  int i = 0;
 #if VANTOR_DSP_SSE2
-       [](__m128 a) { return _mm_sqrt_ps(a); },
-#else
-       0,
+  const __m128 zero = _mm_setzero_ps();
+  __m128 below = zero;
+  for (; i + 4 <= len; i += 4) {
+    __m128 x = _mm_loadu_ps(src + i);
+    below = _mm_or_ps(below, _mm_cmplt_ps(x, zero));
+    _mm_storeu_ps(dst + i, _mm_sqrt_ps(x));
+  }
+  negative = _mm_movemask_ps(below) != 0;
 #endif
-       [](float a) { return std::sqrt(a); });
+  for (; i < len; ++i) {
+    float x = src[i];
+    negative |= x < 0.0f;
+    dst[i] = std::sqrt(x);
+  }
   return negative ? ippStsDomain : ippStsNoErr;
 }
 

@@ -115,3 +115,34 @@ TEST(FloatModes, IntegerResultsDoNotDependOnTheCallersModes) {
   EXPECT_EQ(differing, 0u);
 }
 #endif
+
+#if VANTOR_TEST_MODES
+TEST(FloatModes, FlushToZeroAndDenormalsAreZeroSwitchTheThreadsModes) {
+  const unsigned saved = _mm_getcsr();
+  _mm_setcsr(0x1F80 & ~0x0800u);  // underflow unmasked: flush-to-zero must mask it
+  unsigned previousMask = 7;
+  ASSERT_EQ(vantor::ippSetFlushToZero(1, &previousMask), ippStsNoErr);
+  EXPECT_EQ(previousMask, 0u);
+  EXPECT_EQ(_mm_getcsr() & 0x8800u, 0x8800u);
+  // A product below the normal range comes out as zero.
+  float tiny[4] = {1e-30f, 1e-30f, 1e-30f, 1e-30f}, out[4];
+  ASSERT_EQ(vantor::ippsMul_32f(tiny, tiny, out, 4), ippStsNoErr);
+  EXPECT_EQ(out[0], 0.0f);
+  ASSERT_EQ(vantor::ippSetFlushToZero(0, nullptr), ippStsNoErr);
+  EXPECT_EQ(_mm_getcsr() & 0x8000u, 0u);
+  EXPECT_NE(_mm_getcsr() & 0x0800u, 0u);  // the mask stays
+  ASSERT_EQ(vantor::ippSetFlushToZero(1, &previousMask), ippStsNoErr);
+  EXPECT_EQ(previousMask, 1u);
+
+  ASSERT_EQ(vantor::ippSetDenormAreZeros(1), ippStsNoErr);
+  EXPECT_NE(_mm_getcsr() & 0x0040u, 0u);
+  float denormal[4] = {1e-40f, 1e-40f, 1e-40f, 1e-40f};
+  ASSERT_EQ(vantor::ippsMulC_32f(denormal, 1e30f, out, 4), ippStsNoErr);
+  EXPECT_EQ(out[0], 0.0f);  // the input counted as zero
+  ASSERT_EQ(vantor::ippSetDenormAreZeros(0), ippStsNoErr);
+  EXPECT_EQ(_mm_getcsr() & 0x0040u, 0u);
+  ASSERT_EQ(vantor::ippsMulC_32f(denormal, 1e30f, out, 4), ippStsNoErr);
+  EXPECT_GT(out[0], 0.0f);
+  _mm_setcsr(saved);
+}
+#endif

@@ -16,6 +16,8 @@ shared_paths_key='HKLM\Software\Corvane\Shared\Paths'
 # How the value reads in the hive file: backslashes doubled.
 shared_value_line="\"Shared DLLs\"=\"${shared_dir_win//\\/\\\\}\""
 if ! grep -qF "$shared_value_line" "$WINEPREFIX/system.reg" 2>/dev/null; then
-  wine reg add "$shared_paths_key" /v 'Shared DLLs' /t REG_SZ /d "$shared_dir_win" /f \
+  # /reg:32: the plugin is a 32-bit library, which reads the 32-bit view of the
+  # machine hive in a 64-bit prefix.
+  wine reg add "$shared_paths_key" /v 'Shared DLLs' /t REG_SZ /d "$shared_dir_win" /f /reg:32 \
     </dev/null >/dev/null 2>&1
 fi
