@@ -12,6 +12,7 @@
 #include "graphics/PngCodec.h"
 #include "graphics/TgaCodec.h"
 #include "platform/DSP_IPP.h"
+#include "platform/QuickDispMetrics.h"
 #include "vcl/Bitmap.h"
 #include "vcl/Clipboard.h"
 #include "vcl/Filer.h"
@@ -37,6 +38,8 @@ struct TRasterOpsHead {
   void(__stdcall* Translate)(TRasterObject* self, double dx, double dy);
   void* PathAndPaintSlots[12];  // ResetPath .. SetRadialGradient
   void(__stdcall* SetClipBox)(TRasterObject* self, int32_t left, int32_t top, int32_t right, int32_t bottom);
+  void* HitTest;
+  void(__stdcall* SetResolutionScale)(TRasterObject* self, double scale);
 };
 struct TRasterObject {
   const TRasterOpsHead* Ops;
@@ -1098,6 +1101,10 @@ void TDIB::AssignTo(vcl::TPersistent* Dest) {
 TRasterObject* TDIB::Rasterizer() {
   if (!Rasterizer_ && RasterFactory) {
     Rasterizer_ = RasterFactory();
+    if (!Rasterizer_) return nullptr;
+    // Finer curves on high-resolution displays.
+    const double resolution = MainMetrics ? 2.0 / 3.0 * MainMetrics->PPI : 0;
+    if (resolution > 96) Rasterizer_->Ops->SetResolutionScale(Rasterizer_, 192 / resolution);
     AttachRasterizer();
   }
   return Rasterizer_;
