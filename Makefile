@@ -36,7 +36,7 @@ demo: setup
 
 # Installs the companion libraries and fonts into a Wine prefix (default: the build's own).
 install: build-win
-	@tools/install-prefix.sh
+	@tools/install-prefix.sh $(WINEPREFIX)
 
 clean:
 	rm -rf $(BUILD)

@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
-# Installs what the plugin finds at run time into a Wine prefix (default: the build's
-# own): the companion libraries in the shared libraries folder, their registry record,
-# and the fonts. Each part is a script in tools/install.d, run in name order with:
+# Installs what the plugin finds at run time into a Wine prefix: the companion
+# libraries in the shared libraries folder, their registry record, and the fonts.
+#   tools/install-prefix.sh            the build's own prefix (made when missing)
+#   tools/install-prefix.sh PREFIX     an existing prefix of your own (make install WINEPREFIX=...)
+# Each part is a script in tools/install.d, run in name order with:
 #   vantor_root, bin (build/bin), WINEPREFIX,
 #   shared_dir_unix / shared_dir_win: the shared libraries folder, Unix and Windows forms.
-# Usable with any prefix: make install WINEPREFIX=/path/to/prefix
 set -euo pipefail
 source "$(dirname "$0")/wine-env.sh"
-"$vantor_root/tools/wine-prefix.sh"
+if [[ -n ${1:-} ]]; then
+  if [[ ! -f $1/system.reg ]]; then
+    echo "install: $1 is not a Wine prefix (no system.reg); make it with wineboot first" >&2
+    exit 1
+  fi
+  export WINEPREFIX=$(cd "$1" && pwd)
+else
+  "$vantor_root/tools/wine-prefix.sh"
+fi
 bin=$vantor_root/build/bin
 shared_dir_win='C:\Program Files\Corvane\Shared'
 shared_dir_unix=$WINEPREFIX/drive_c/Program\ Files/Corvane/Shared
@@ -16,3 +25,6 @@ for part in "$vantor_root"/tools/install.d/*.sh; do
   [[ -e $part ]] || continue
   source "$part"
 done
+# Registry writes reach disk when the server exits; wait for it (instant when no
+# wine command ran).
+wineserver -w </dev/null >/dev/null 2>&1 || true

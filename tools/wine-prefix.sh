@@ -1,14 +1,25 @@
 #!/usr/bin/env bash
 # Makes the private Wine prefix (once): headless graphics, no crash dialog, no
-# window-manager round trips. Run again with --force to rebuild it.
+# window-manager round trips. `--force` rebuilds it. A folder that this script did not
+# make is never deleted.
 set -euo pipefail
 source "$(dirname "$0")/wine-env.sh"
 stamp=$WINEPREFIX/.vantor-ready
+owner=$WINEPREFIX/.vantor-owned
 if [[ ${1:-} != --force && -f $stamp ]]; then
   exit 0
 fi
+if [[ -e $WINEPREFIX && ! -f $owner ]]; then
+  if [[ -z $(ls -A "$WINEPREFIX" 2>/dev/null) ]]; then
+    :  # an empty folder is ours to fill
+  else
+    echo "setup: $WINEPREFIX exists and was not made by this project; not touching it" >&2
+    exit 1
+  fi
+fi
 rm -rf "$WINEPREFIX"
-mkdir -p "$(dirname "$WINEPREFIX")"
+mkdir -p "$WINEPREFIX"
+touch "$owner"
 echo "setup: making the Wine prefix $WINEPREFIX"
 wineboot -i </dev/null >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1

@@ -119,6 +119,14 @@ TEST_F(Framework, HintTextReachesTheHostAsUtf8) {
   Destroy(p);
 }
 
+TEST_F(Framework, ModulePathIsTheFolderOfTheModule) {
+  ASSERT_FALSE(ModulePath.empty());
+  EXPECT_EQ(ModulePath.back(), L'\\');
+  wchar_t exe[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  EXPECT_EQ(vcl::String(exe).rfind(ModulePath, 0), 0u) << "units linked into the test run in its module";
+}
+
 TEST(AudioRenderer, DerivedQuantitiesFollowTheRate) {
   TAudioRenderer r;
   EXPECT_EQ(r.SampleRate, 44100);

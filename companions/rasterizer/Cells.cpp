@@ -1,0 +1,287 @@
+// Cell accumulation: lines in sub-pixel units become (cover, area) cells.
+//
+// Every line is first put in increasing y (its sign remembered), so that an edge shared by
+// two shapes - traversed in opposite directions - is cut at exactly the same points in
+// both; their coverages then add up to a whole pixel. Lines are cut at every row boundary,
+// then at every column boundary inside a row, with crossing points rounded to the nearest
+// sub-pixel unit from the canonical end points.
+#include "companions/rasterizer/RasterCore.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace vantor::raster {
+namespace {
+
+constexpr int32_t kDefaultClip = 1 << 15;  // the clip box before SetClipBox
+
+// Rounded a * b / c for c > 0 (the products stay far inside 64 bits).
+inline int64_t MulDivRound(int64_t a, int64_t b, int64_t c) {
+  int64_t p = a * b;
+  return p >= 0 ? (p + c / 2) / c : -((-p + c / 2) / c);
+}
+
+}  // namespace
+
+CellRasterizer::CellRasterizer() {
+  clipL_ = clipT_ = -kDefaultClip;
+  clipR_ = clipB_ = kDefaultClip;
+  Reset();
+}
+
+void CellRasterizer::Reset() {
+  cells_.clear();
+  curValid_ = false;
+  curCover_ = curArea_ = 0;
+  droppedRight_ = false;
+  minX_ = minY_ = INT_MAX;
+  maxX_ = maxY_ = INT_MIN;
+}
+
+void CellRasterizer::SetClipBox(int left, int top, int right, int bottom) {
+  clipL_ = std::clamp(left, -kLimit, kLimit);
+  clipT_ = std::clamp(top, -kLimit, kLimit);
+  clipR_ = std::clamp(right, -kLimit, kLimit);
+  clipB_ = std::clamp(bottom, -kLimit, kLimit);
+}
+
+void CellRasterizer::ClipBox(int& left, int& top, int& right, int& bottom) const {
+  left = clipL_;
+  top = clipT_;
+  right = clipR_;
+  bottom = clipB_;
+}
+
+void CellRasterizer::AddLine(double x1, double y1, double x2, double y2) {
+  AddLineSub(ToSub(x1), ToSub(y1), ToSub(x2), ToSub(y2));
+}
+
+void CellRasterizer::FlushCell() {
+  if (!curValid_) return;
+  curValid_ = false;
+  if (curCover_ == 0 && curArea_ == 0) return;
+  Cell c;
+  c.x = curX_;
+  c.y = curY_;
+  c.cover = static_cast<int32_t>(std::clamp<int64_t>(curCover_, INT_MIN / 4, INT_MAX / 4));
+  c.area = static_cast<int32_t>(std::clamp<int64_t>(curArea_, INT_MIN / 4, INT_MAX / 4));
+  cells_.push_back(c);
+  minX_ = std::min(minX_, c.x);
+  maxX_ = std::max(maxX_, c.x);
+  minY_ = std::min(minY_, c.y);
+  maxY_ = std::max(maxY_, c.y);
+}
+
+inline void CellRasterizer::SetCell(int32_t ex, int32_t ey) {
+  if (curValid_ && ex == curX_ && ey == curY_) return;
+  FlushCell();
+  curValid_ = true;
+  curX_ = ex;
+  curY_ = ey;
+  curCover_ = 0;
+  curArea_ = 0;
+}
+
+// A piece of line inside row ey in canonical order: x in sub-pixels (absolute), fy local
+// to the row with fy1 <= fy2; `sign` (+1 or -1) is the original direction. Column
+// crossings are always computed from these canonical end points.
+void CellRasterizer::RowLine(int32_t ey, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2,
+                             int32_t sign) {
+  const int32_t dy = fy2 - fy1;
+  if (dy == 0) return;
+  int32_t ex1 = x1 >> kShift, ex2 = x2 >> kShift;
+  if (ex1 == ex2) {
+    SetCell(ex1, ey);
+    int32_t base = ex1 << kShift;
+    curCover_ += sign * dy;
+    curArea_ += static_cast<int64_t>((x1 - base) + (x2 - base)) * (sign * dy);
+    return;
+  }
+  // Crosses column boundaries: walk the cells from x1 towards x2. The height at each
+  // boundary is fy1 + round(dy x run / |dx|), stepped exactly with quotient and remainder.
+  const int64_t dx = static_cast<int64_t>(x2) - x1;
+  const int64_t adx = dx > 0 ? dx : -dx;
+  const int step = dx > 0 ? 1 : -1;
+  int64_t run = dx > 0 ? (static_cast<int64_t>(ex1 + 1) << kShift) - x1 : x1 - (static_cast<int64_t>(ex1) << kShift);
+  int64_t num = dy * run + adx / 2;
+  if (ex2 - ex1 == step) {  // the common short line: one boundary, one division
+    const int32_t xb = dx > 0 ? (ex2 << kShift) : (ex1 << kShift);
+    const int32_t yb = fy1 + static_cast<int32_t>(num / adx);
+    const int32_t b1 = ex1 << kShift, b2 = ex2 << kShift;
+    if (yb != fy1) {
+      SetCell(ex1, ey);
+      curCover_ += sign * (yb - fy1);
+      curArea_ += static_cast<int64_t>((x1 - b1) + (xb - b1)) * (sign * (yb - fy1));
+    }
+    if (fy2 != yb) {
+      SetCell(ex2, ey);
+      curCover_ += sign * (fy2 - yb);
+      curArea_ += static_cast<int64_t>((xb - b2) + (x2 - b2)) * (sign * (fy2 - yb));
+    }
+    return;
+  }
+  int64_t q = num / adx, r = num % adx;
+  const int64_t lift = (static_cast<int64_t>(dy) << kShift) / adx;
+  const int64_t rem = (static_cast<int64_t>(dy) << kShift) % adx;
+  int32_t xa = x1, ya = fy1;
+  for (int32_t ex = ex1;; ex += step) {
+    int32_t base = ex << kShift;
+    int32_t xb, yb;
+    if (ex == ex2) {
+      xb = x2;
+      yb = fy2;
+    } else {
+      xb = dx > 0 ? base + kOne : base;
+      yb = fy1 + static_cast<int32_t>(q);
+      q += lift;
+      r += rem;
+      if (r >= adx) {
+        r -= adx;
+        ++q;
+      }
+    }
+    int32_t h = yb - ya;
+    if (h != 0) {
+      SetCell(ex, ey);
+      curCover_ += sign * h;
+      curArea_ += static_cast<int64_t>((xa - base) + (xb - base)) * (sign * h);
+    }
+    if (ex == ex2) break;
+    xa = xb;
+    ya = yb;
+  }
+}
+
+// A canonical line (y1 < y2) inside the clip: cut at every row boundary. The x at each
+// boundary is x1 + round(dx x (y - y1) / dy) (rounded away from zero at halves, so the
+// result does not depend on the sign of dx), stepped exactly.
+void CellRasterizer::Rows(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t sign) {
+  const int32_t ey1 = y1 >> kShift, ey2 = (y2 - 1) >> kShift;
+  if (ey1 == ey2) {
+    const int32_t top = ey1 << kShift;
+    RowLine(ey1, x1, y1 - top, x2, y2 - top, sign);
+    return;
+  }
+  const int64_t dx = static_cast<int64_t>(x2) - x1, dy = static_cast<int64_t>(y2) - y1;
+  const int64_t adx = dx < 0 ? -dx : dx;
+  const int64_t xs = dx < 0 ? -1 : 1;
+  int64_t num = adx * ((static_cast<int64_t>(ey1 + 1) << kShift) - y1) + dy / 2;
+  if (ey2 == ey1 + 1) {  // the common short line: one boundary, one division
+    const int32_t top1 = ey1 << kShift, top2 = ey2 << kShift;
+    const int32_t nx = x1 + static_cast<int32_t>(xs * (num / dy));
+    RowLine(ey1, x1, y1 - top1, nx, kOne, sign);
+    RowLine(ey2, nx, 0, x2, y2 - top2, sign);
+    return;
+  }
+  int64_t q = num / dy, r = num % dy;
+  const int64_t lift = (adx << kShift) / dy, rem = (adx << kShift) % dy;
+  int32_t cx = x1, cy = y1;
+  for (int32_t ey = ey1; ey <= ey2; ++ey) {
+    const int32_t top = ey << kShift;
+    int32_t nx, ny;
+    if (ey == ey2) {
+      nx = x2;
+      ny = y2;
+    } else {
+      ny = top + kOne;
+      nx = x1 + static_cast<int32_t>(xs * q);
+      q += lift;
+      r += rem;
+      if (r >= dy) {
+        r -= dy;
+        ++q;
+      }
+    }
+    RowLine(ey, cx, cy - top, nx, ny - top, sign);
+    cx = nx;
+    cy = ny;
+  }
+}
+
+void CellRasterizer::AddLineSub(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (y1 == y2) return;
+  // Canonical direction: increasing y; `neg` restores the original orientation.
+  bool neg = false;
+  if (y1 > y2) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+    neg = true;
+  }
+  const int64_t top = static_cast<int64_t>(clipT_) << kShift;
+  const int64_t bottom = static_cast<int64_t>(clipB_) << kShift;
+  if (y2 <= top || y1 >= bottom) return;
+  const int64_t L = static_cast<int64_t>(clipL_) << kShift;
+  const int64_t R = static_cast<int64_t>(clipR_) << kShift;
+  if (x1 >= R && x2 >= R) {  // only pixels right of the clip would see it
+    droppedRight_ = true;
+    return;
+  }
+  if (y1 >= top && y2 <= bottom && std::min(x1, x2) >= L && std::max(x1, x2) <= R) {
+    Rows(x1, y1, x2, y2, neg ? -1 : 1);
+    return;
+  }
+
+  // Pieces of the canonical line, each with its own y-range; x is clipped to [L, R].
+  struct Piece { int64_t xa, ya, xb, yb; };
+  Piece pieces[3];
+  int count = 0;
+  const int64_t dx = static_cast<int64_t>(x2) - x1, dy = static_cast<int64_t>(y2) - y1;
+  auto xAt = [&](int64_t y) { return x1 + MulDivRound(dx, y - y1, dy); };
+  auto yAt = [&](int64_t x) { return y1 + (dx > 0 ? MulDivRound(dy, x - x1, dx) : MulDivRound(dy, x1 - x, -dx)); };
+  // Y-range inside the clip rows.
+  int64_t ya = std::max<int64_t>(y1, top), yb = std::min<int64_t>(y2, bottom);
+  int64_t xa = ya == y1 ? x1 : xAt(ya), xb = yb == y2 ? x2 : xAt(yb);
+  // Split where the line crosses x = L and x = R (in increasing y order).
+  int64_t cuts[2];
+  int ncuts = 0;
+  for (int64_t cx : {L, R}) {
+    if ((xa < cx && xb > cx) || (xa > cx && xb < cx)) {
+      int64_t cy = std::clamp(yAt(cx), ya, yb);
+      cuts[ncuts++] = cy;
+    }
+  }
+  if (ncuts == 2 && cuts[0] > cuts[1]) std::swap(cuts[0], cuts[1]);
+  int64_t py = ya, px = xa;
+  for (int i = 0; i <= ncuts; ++i) {
+    int64_t ny = i < ncuts ? cuts[i] : yb;
+    int64_t nx = i < ncuts ? xAt(ny) : xb;
+    if (ny > py) pieces[count++] = {px, py, nx, ny};
+    py = ny;
+    px = nx;
+  }
+
+  for (int p = 0; p < count; ++p) {
+    Piece pc = pieces[p];
+    int64_t mid = (pc.xa + pc.xb) / 2;
+    if (mid >= R) {  // right of the clip
+      droppedRight_ = true;
+      continue;
+    }
+    if (mid <= L) {
+      pc.xa = pc.xb = L;     // left of the clip: only its winding matters
+    } else {
+      pc.xa = std::clamp(pc.xa, L, R);
+      pc.xb = std::clamp(pc.xb, L, R);
+    }
+    Rows(static_cast<int32_t>(pc.xa), static_cast<int32_t>(pc.ya), static_cast<int32_t>(pc.xb),
+         static_cast<int32_t>(pc.yb), neg ? -1 : 1);
+  }
+}
+
+bool CellRasterizer::Bounds(int& left, int& top, int& right, int& bottom) const {
+  const_cast<CellRasterizer*>(this)->FlushCell();
+  if (cells_.empty()) return false;
+  // A cell's coverage reaches to the right until the row's winding returns to zero; the
+  // clip's right edge bounds that.
+  left = std::max(minX_, clipL_);
+  top = minY_;
+  right = clipR_;
+  bottom = maxY_ + 1;
+  // Right of the last cell the winding of closed contours is zero, unless edges right of
+  // the clip were left out.
+  if (!droppedRight_) right = std::min(right, maxX_ + 1);
+  return left < right && top < bottom;
+}
+
+}  // namespace vantor::raster

@@ -1,0 +1,101 @@
+// Contours of lines and curves fed to the cell rasterizer (see RasterCore.h).
+#include "companions/rasterizer/RasterCore.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "companions/rasterizer/Flatten_p.h"
+
+namespace vantor::raster {
+
+CoverageRasterizer::CoverageRasterizer() : tolerance_(1.0 / 256) {}
+
+void CoverageRasterizer::Reset() {
+  cells_.Reset();
+  open_ = false;
+}
+
+void CoverageRasterizer::SetTolerance(double pixels) {
+  if (pixels > 0 && std::isfinite(pixels)) tolerance_ = std::clamp(pixels, 1.0 / 4096, 4.0);
+}
+
+void CoverageRasterizer::Close() {
+  if (open_ && (curX_ != startX_ || curY_ != startY_))
+    cells_.AddLineSub(curX_, curY_, startX_, startY_);
+  curX_ = startX_;
+  curY_ = startY_;
+  open_ = false;
+}
+
+void CoverageRasterizer::MoveTo(double x, double y) {
+  Close();
+  curFx_ = x;
+  curFy_ = y;
+  startX_ = curX_ = CellRasterizer::ToSub(x);
+  startY_ = curY_ = CellRasterizer::ToSub(y);
+}
+
+void CoverageRasterizer::LineSub(int32_t x, int32_t y) {
+  cells_.AddLineSub(curX_, curY_, x, y);
+  curX_ = x;
+  curY_ = y;
+  open_ = true;
+}
+
+void CoverageRasterizer::LineTo(double x, double y) {
+  LineSub(CellRasterizer::ToSub(x), CellRasterizer::ToSub(y));
+  curFx_ = x;
+  curFy_ = y;
+}
+
+void CoverageRasterizer::QuadTo(double cx, double cy, double x, double y) {
+  FlattenQuad(curFx_, curFy_, cx, cy, x, y, tolerance_,
+              [&](double px, double py) { LineSub(CellRasterizer::ToSub(px), CellRasterizer::ToSub(py)); });
+  curFx_ = x;
+  curFy_ = y;
+}
+
+void CoverageRasterizer::CubicTo(double c1x, double c1y, double c2x, double c2y, double x, double y) {
+  FlattenCubic(curFx_, curFy_, c1x, c1y, c2x, c2y, x, y, tolerance_,
+               [&](double px, double py) { LineSub(CellRasterizer::ToSub(px), CellRasterizer::ToSub(py)); });
+  curFx_ = x;
+  curFy_ = y;
+}
+
+void CoverageRasterizer::MoveTo24_8(int32_t x, int32_t y) {
+  MoveTo(x / 256.0, y / 256.0);
+}
+
+void CoverageRasterizer::LineTo24_8(int32_t x, int32_t y) {
+  LineTo(x / 256.0, y / 256.0);
+}
+
+void CoverageRasterizer::QuadTo24_8(int32_t cx, int32_t cy, int32_t x, int32_t y) {
+  QuadTo(cx / 256.0, cy / 256.0, x / 256.0, y / 256.0);
+}
+
+void CoverageRasterizer::CubicTo24_8(int32_t c1x, int32_t c1y, int32_t c2x, int32_t c2y, int32_t x, int32_t y) {
+  CubicTo(c1x / 256.0, c1y / 256.0, c2x / 256.0, c2y / 256.0, x / 256.0, y / 256.0);
+}
+
+bool CoverageRasterizer::Bounds(int& left, int& top, int& right, int& bottom) {
+  Close();
+  return cells_.Bounds(left, top, right, bottom);
+}
+
+void CoverageRasterizer::RenderMask(FillRule rule, uint8_t* mask, int width, int height,
+                                    ptrdiff_t stride, int originX, int originY) {
+  Sweep(rule, [&](int y, const CoverSpan* spans, int count) {
+    int row = y - originY;
+    if (row < 0 || row >= height) return;
+    uint8_t* line = mask + row * stride;
+    for (int i = 0; i < count; ++i) {
+      const CoverSpan& s = spans[i];
+      int x0 = std::max(s.x - originX, 0), x1 = std::min(s.x + s.len - originX, width);
+      for (int x = x0; x < x1; ++x)
+        line[x] = s.covers ? s.covers[x + originX - s.x] : s.cover;
+    }
+  });
+}
+
+}  // namespace vantor::raster

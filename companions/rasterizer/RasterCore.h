@@ -1,0 +1,178 @@
+// RasterCore: the exact-area coverage rasterizer at the heart of all vector drawing.
+//
+// A shape is fed as one or more contours of lines and curves (float pixel coordinates,
+// or 24.8 fixed point); the rasterizer turns every line into cells - one per pixel the
+// line passes through - each holding the signed height the line covers in that pixel
+// ("cover") and twice the signed area between the line and the pixel's left edge
+// ("area"). A sweep then walks each row left to right: the running sum of covers is the
+// winding of everything to the left, so a pixel's coverage is exact:
+//     coverage = (running cover + cell cover) - area / (2 * one pixel)
+// with the fill rule (non-zero or even-odd) applied only there. Coverage is therefore
+// the exact area of the pixel square inside the (sub-pixel quantized) polygon; shapes
+// that share an edge get coverages that add up to a full pixel.
+//
+// Pixel (x, y) is the square from (x, y) to (x + 1, y + 1). Output: for each row that
+// has coverage, in increasing y, one call with that row's spans in increasing x; a span
+// is either a run of per-pixel coverages or a run of one coverage value (0..255).
+//
+// The sweep sorts the cells by row and column; when a shape's bounding box holds few
+// pixels per cell (long strokes, text), the cells are summed into a grid instead and the
+// rows are read from it, which gives the same spans without sorting.
+// Invariants: nothing is produced outside the clip box; cells exist only for rows inside
+// it and for columns left of its right edge (parts of lines left of the clip are folded
+// onto its left edge, so they still count for the winding). Memory is reused between
+// shapes: once warmed up, rasterizing allocates nothing.
+// Hot path: AddLine (cell generation) and the per-row sweep.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vantor::raster {
+
+// NonZero and EvenOdd as usual. Positive and Negative count only windings of one sign (a
+// contour running counter-clockwise on screen, y down, winds positively): they fill a
+// self-overlapping offset outline without the little loops its reversed parts make.
+enum class FillRule : uint8_t { NonZero, EvenOdd, Positive, Negative };
+
+// One run of a row. When covers is null all len pixels have coverage `cover`.
+struct CoverSpan {
+  int32_t x;
+  int32_t len;
+  const uint8_t* covers;
+  uint8_t cover;
+};
+
+// Cell accumulator and sweep (cells are kept in device pixels, sub-pixel units inside).
+class CellRasterizer {
+public:
+  // Sub-pixel precision of the cells: 1/1024 pixel. The public fixed-point entry points
+  // take 24.8 and are shifted up, so callers never depend on this value.
+  static constexpr int kShift = 10;
+  static constexpr int32_t kOne = 1 << kShift;
+  // Coordinates are kept within +-kLimit pixels.
+  static constexpr int32_t kLimit = 1 << 20;
+
+  CellRasterizer();
+
+  // Removes all cells; keeps the clip box and the memory.
+  void Reset();
+  // Clip box in pixels, right and bottom exclusive. Default: +-32768 pixels.
+  void SetClipBox(int left, int top, int right, int bottom);
+  void ClipBox(int& left, int& top, int& right, int& bottom) const;
+
+  // A line in sub-pixel units (kShift bits of fraction). Lines are only parts of closed
+  // contours: the caller (or Contour below) closes every contour.
+  void AddLineSub(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  void AddLine(double x1, double y1, double x2, double y2);
+
+  bool Empty() const { return cells_.empty() && !curValid_; }
+  // Bounds of the produced coverage (pixels, right/bottom exclusive); false when empty.
+  bool Bounds(int& left, int& top, int& right, int& bottom) const;
+
+  // Sweeps all cells: calls row(y, spans, count) once per non-empty row, top to bottom.
+  // `row` is any callable taking (int y, const CoverSpan* spans, int count).
+  template <class RowFn> void Sweep(FillRule rule, RowFn&& row);
+
+  // Converts a coordinate in pixels to sub-pixel units (rounded half up), saturating huge
+  // values; NaN becomes 0.
+  static int32_t ToSub(double v) {
+    double s = v * kOne;
+    if (!(s == s)) return 0;
+    constexpr double lim = static_cast<double>(kLimit) * kOne;
+    if (s > lim) return static_cast<int32_t>(lim);
+    if (s < -lim) return static_cast<int32_t>(-lim);
+    double t = s + 0.5;
+    int32_t i = static_cast<int32_t>(t);
+    return i > t ? i - 1 : i;
+  }
+
+private:
+  struct Cell { int32_t x, y, cover, area; };
+
+  void FlushCell();
+  void SetCell(int32_t ex, int32_t ey);
+  void RowLine(int32_t ey, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2, int32_t sign);
+  void Rows(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t sign);
+  bool PrepareSweep();  // true: rows are built from the dense grid
+  void SortCells();
+  void ScatterCells();
+  int CoverageOf(int64_t raw, FillRule rule) const;
+  void BuildRow(int rowIndex, FillRule rule);
+  void BuildDenseRow(int rowIndex, FillRule rule);
+
+  std::vector<Cell> cells_;
+  // Current cell being accumulated (consecutive fragments mostly hit the same cell).
+  int32_t curX_ = 0, curY_ = 0;
+  int64_t curCover_ = 0, curArea_ = 0;
+  bool curValid_ = false;
+  bool droppedRight_ = false;  // parts of lines right of the clip were left out
+
+  int clipL_, clipT_, clipR_, clipB_;
+  int minY_, maxY_, minX_, maxX_;
+
+  // Sweep scratch. Sparse: cells sorted by row then x, and row starts. Dense (shapes
+  // whose bounding box is small next to their cell count): cover and area summed into a
+  // grid of the box, with each row's first and last column used.
+  std::vector<Cell> sorted_;
+  std::vector<int32_t> rowStart_;
+  std::vector<int32_t> grid_;  // per pixel: cover, area
+  std::vector<int32_t> rowMin_, rowMax_;
+  int gridLeft_ = 0, gridWidth_ = 0;
+  std::vector<CoverSpan> spans_;
+  std::vector<uint8_t> covers_;
+};
+
+// Contours of lines, quadratic and cubic curves on top of a CellRasterizer. Curves are
+// flattened with a bounded distance error (Tolerance, in pixels). Every contour is
+// closed automatically by MoveTo, Close and before the sweep.
+class CoverageRasterizer {
+public:
+  CoverageRasterizer();
+
+  void Reset();
+  void SetClipBox(int left, int top, int right, int bottom) { cells_.SetClipBox(left, top, right, bottom); }
+  // Largest distance between a curve and its flattened polyline, in pixels.
+  void SetTolerance(double pixels);
+  double Tolerance() const { return tolerance_; }
+
+  void MoveTo(double x, double y);
+  void LineTo(double x, double y);
+  void QuadTo(double cx, double cy, double x, double y);
+  void CubicTo(double c1x, double c1y, double c2x, double c2y, double x, double y);
+  void Close();
+
+  // 24.8 fixed-point coordinates (256 = one pixel).
+  void MoveTo24_8(int32_t x, int32_t y);
+  void LineTo24_8(int32_t x, int32_t y);
+  void QuadTo24_8(int32_t cx, int32_t cy, int32_t x, int32_t y);
+  void CubicTo24_8(int32_t c1x, int32_t c1y, int32_t c2x, int32_t c2y, int32_t x, int32_t y);
+
+  bool Bounds(int& left, int& top, int& right, int& bottom);
+
+  template <class RowFn> void Sweep(FillRule rule, RowFn&& row) {
+    Close();
+    cells_.Sweep(rule, static_cast<RowFn&&>(row));
+  }
+
+  // Writes coverage into an 8-bit buffer whose element (0, 0) is pixel (originX, originY);
+  // pixels outside width x height are skipped. Pixels without coverage are left as they are.
+  void RenderMask(FillRule rule, uint8_t* mask, int width, int height, ptrdiff_t stride,
+                  int originX = 0, int originY = 0);
+
+  CellRasterizer& Cells() { return cells_; }
+
+private:
+  void LineSub(int32_t x, int32_t y);
+
+  CellRasterizer cells_;
+  double tolerance_;
+  int32_t startX_ = 0, startY_ = 0, curX_ = 0, curY_ = 0;
+  double curFx_ = 0, curFy_ = 0;
+  bool open_ = false;
+};
+
+}  // namespace vantor::raster
+
+#include "companions/rasterizer/Sweep_p.h"

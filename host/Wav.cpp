@@ -1,0 +1,257 @@
+#include "host/Wav.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace vantorhost {
+namespace {
+
+constexpr uint16_t kFormatPcm = 1;
+constexpr uint16_t kFormatFloat = 3;
+constexpr uint16_t kFormatExtensible = 0xFFFE;
+// The twelve bytes every standard sub-format GUID ends with, after its 32-bit tag.
+constexpr uint8_t kGuidTail[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t Get32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+void Put16(std::vector<uint8_t>& v, uint32_t x) {
+  v.push_back(static_cast<uint8_t>(x));
+  v.push_back(static_cast<uint8_t>(x >> 8));
+}
+void Put32(std::vector<uint8_t>& v, uint32_t x) {
+  Put16(v, x & 0xFFFF);
+  Put16(v, x >> 16);
+}
+void PutTag(std::vector<uint8_t>& v, const char* tag) { v.insert(v.end(), tag, tag + 4); }
+
+bool Fail(std::string& error, const std::string& text) {
+  error = text;
+  return false;
+}
+
+struct TFormat {
+  uint16_t Tag = 0;  // kFormatPcm or kFormatFloat once the extensible wrapper is undone
+  bool Extensible = false;
+  uint16_t Channels = 0;
+  uint32_t SampleRate = 0;
+  uint16_t BlockAlign = 0;
+  uint16_t Bits = 0;
+};
+
+bool ParseFormat(const uint8_t* p, uint32_t size, TFormat& f, std::string& error) {
+  if (size < 16) return Fail(error, "the format chunk is too short");
+  f.Tag = Get16(p);
+  f.Channels = Get16(p + 2);
+  f.SampleRate = Get32(p + 4);
+  f.BlockAlign = Get16(p + 12);
+  f.Bits = Get16(p + 14);
+  if (f.Tag == kFormatExtensible) {
+    if (size < 40 || Get16(p + 16) < 22) return Fail(error, "the extensible format chunk is too short");
+    const uint32_t sub = Get32(p + 24);
+    if (std::memcmp(p + 28, kGuidTail, sizeof kGuidTail) != 0 || (sub != kFormatPcm && sub != kFormatFloat))
+      return Fail(error, "unsupported extensible sub-format (only PCM and IEEE float are read)");
+    f.Tag = static_cast<uint16_t>(sub);
+    f.Extensible = true;
+  }
+  if (f.Tag != kFormatPcm && f.Tag != kFormatFloat)
+    return Fail(error, "unsupported encoding " + std::to_string(f.Tag) + " (only PCM and IEEE float are read)");
+  if (f.Channels != 1 && f.Channels != 2)
+    return Fail(error, std::to_string(f.Channels) + " channels: only mono and stereo are read");
+  const bool bitsOk = f.Tag == kFormatPcm ? (f.Bits == 8 || f.Bits == 16 || f.Bits == 24 || f.Bits == 32)
+                                          : (f.Bits == 32 || f.Bits == 64);
+  if (!bitsOk)
+    return Fail(error, std::to_string(f.Bits) + "-bit " + (f.Tag == kFormatPcm ? "PCM" : "float") +
+                           " samples are not supported");
+  if (f.BlockAlign != f.Channels * (f.Bits / 8))
+    return Fail(error, "the block alignment " + std::to_string(f.BlockAlign) + " does not match the sample size");
+  if (f.SampleRate == 0 || f.SampleRate > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
+    return Fail(error, "invalid sample rate " + std::to_string(f.SampleRate));
+  return true;
+}
+
+float Sample(const uint8_t* p, const TFormat& f) {
+  if (f.Tag == kFormatFloat) {
+    if (f.Bits == 32) {
+      const uint32_t b = Get32(p);
+      float x;
+      std::memcpy(&x, &b, sizeof x);
+      return x;
+    }
+    const uint64_t b = Get32(p) | static_cast<uint64_t>(Get32(p + 4)) << 32;
+    double x;
+    std::memcpy(&x, &b, sizeof x);
+    return static_cast<float>(x);
+  }
+  switch (f.Bits) {
+    case 8: return (static_cast<int32_t>(p[0]) - 128) * (1.0f / 128);
+    case 16: return static_cast<int16_t>(Get16(p)) * (1.0f / 32768);
+    case 24: {
+      int32_t v = p[0] | p[1] << 8 | p[2] << 16;
+      if (v & 0x800000) v -= 0x1000000;
+      return static_cast<float>(v * (1.0 / 8388608));
+    }
+    default: return static_cast<float>(static_cast<int32_t>(Get32(p)) * (1.0 / 2147483648.0));
+  }
+}
+
+TWavEncoding EncodingOf(const TFormat& f) {
+  if (f.Tag == kFormatFloat) return f.Bits == 32 ? TWavEncoding::Float32 : TWavEncoding::Float64;
+  switch (f.Bits) {
+    case 8: return TWavEncoding::Pcm8;
+    case 16: return TWavEncoding::Pcm16;
+    case 24: return TWavEncoding::Pcm24;
+    default: return TWavEncoding::Pcm32;
+  }
+}
+
+int32_t Quantize(float x, double scale, int32_t lo, int32_t hi) {
+  if (!(x == x)) return 0;
+  const double v = std::nearbyint(static_cast<double>(x) * scale);
+  if (v <= lo) return lo;
+  if (v >= hi) return hi;
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+bool ReadWav(const uint8_t* data, size_t size, TAudio& out, std::string& error, TWavInfo* info) {
+  if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
+    return Fail(error, "not a WAV file (no RIFF/WAVE header)");
+  // The RIFF size is often wrong in files from streaming writers; the chunks decide.
+  size_t pos = 12;
+  TFormat format;
+  bool haveFormat = false;
+  while (pos < size) {
+    if (size - pos < 8) return Fail(error, "truncated chunk header at byte " + std::to_string(pos));
+    const uint8_t* header = data + pos;
+    const uint32_t chunkSize = Get32(header + 4);
+    pos += 8;
+    const bool isFormat = std::memcmp(header, "fmt ", 4) == 0;
+    const bool isData = std::memcmp(header, "data", 4) == 0;
+    if (chunkSize > size - pos) {
+      return Fail(error, std::string("truncated ") + (isData ? "data" : isFormat ? "format" : "") +
+                             " chunk: " + std::to_string(chunkSize) + " bytes declared, " +
+                             std::to_string(size - pos) + " present");
+    }
+    const uint8_t* body = data + pos;
+    if (isFormat) {
+      if (haveFormat) return Fail(error, "more than one format chunk");
+      if (!ParseFormat(body, chunkSize, format, error)) return false;
+      haveFormat = true;
+    } else if (isData) {
+      if (!haveFormat) return Fail(error, "the data chunk comes before the format chunk");
+      if (chunkSize % format.BlockAlign != 0) return Fail(error, "the data chunk is not a whole number of frames");
+      const size_t frames = chunkSize / format.BlockAlign;
+      const size_t bytes = format.Bits / 8;
+      out.SampleRate = static_cast<int32_t>(format.SampleRate);
+      out.Channels = format.Channels;
+      out.Samples.resize(frames * format.Channels);
+      for (size_t i = 0; i < out.Samples.size(); ++i) out.Samples[i] = Sample(body + i * bytes, format);
+      if (info) {
+        info->Encoding = EncodingOf(format);
+        info->Extensible = format.Extensible;
+        info->BitsPerSample = format.Bits;
+      }
+      return true;
+    }
+    pos += chunkSize;
+    if ((chunkSize & 1) && pos < size) ++pos;  // chunks are padded to even sizes
+  }
+  return Fail(error, haveFormat ? "no data chunk" : "no format chunk");
+}
+
+bool WriteWav(const TAudio& audio, TWavOutput encoding, std::vector<uint8_t>& v, std::string& error) {
+  if (audio.Channels != 1 && audio.Channels != 2) return Fail(error, "only mono and stereo are written");
+  if (audio.SampleRate <= 0) return Fail(error, "invalid sample rate");
+  const uint16_t bits = encoding == TWavOutput::Pcm16 ? 16 : encoding == TWavOutput::Pcm24 ? 24 : 32;
+  const uint16_t tag = encoding == TWavOutput::Float32 ? kFormatFloat : kFormatPcm;
+  const uint16_t channels = static_cast<uint16_t>(audio.Channels);
+  const uint16_t blockAlign = static_cast<uint16_t>(channels * bits / 8);
+  const size_t frames = audio.Frames();
+  if (frames > (0xFFFFFF00u - 64) / blockAlign) return Fail(error, "too long for a WAV file");
+  const uint32_t dataBytes = static_cast<uint32_t>(frames * blockAlign);
+  const bool isFloat = tag == kFormatFloat;
+  // Float files carry the extended format chunk and a fact chunk.
+  const uint32_t fmtSize = isFloat ? 18 : 16;
+  const uint32_t riffSize = 4 + (8 + fmtSize) + (isFloat ? 12 : 0) + 8 + dataBytes + (dataBytes & 1);
+
+  v.clear();
+  v.reserve(riffSize + 8);
+  PutTag(v, "RIFF");
+  Put32(v, riffSize);
+  PutTag(v, "WAVE");
+  PutTag(v, "fmt ");
+  Put32(v, fmtSize);
+  Put16(v, tag);
+  Put16(v, channels);
+  Put32(v, static_cast<uint32_t>(audio.SampleRate));
+  Put32(v, static_cast<uint32_t>(audio.SampleRate) * blockAlign);
+  Put16(v, blockAlign);
+  Put16(v, bits);
+  if (isFloat) {
+    Put16(v, 0);
+    PutTag(v, "fact");
+    Put32(v, 4);
+    Put32(v, static_cast<uint32_t>(frames));
+  }
+  PutTag(v, "data");
+  Put32(v, dataBytes);
+  for (size_t i = 0; i < frames * channels; ++i) {
+    const float x = audio.Samples[i];
+    switch (encoding) {
+      case TWavOutput::Float32: {
+        uint32_t b;
+        std::memcpy(&b, &x, sizeof b);
+        Put32(v, b);
+        break;
+      }
+      case TWavOutput::Pcm16:
+        Put16(v, static_cast<uint32_t>(Quantize(x, 32768.0, -32768, 32767)) & 0xFFFF);
+        break;
+      case TWavOutput::Pcm24: {
+        const uint32_t q = static_cast<uint32_t>(Quantize(x, 8388608.0, -8388608, 8388607));
+        v.push_back(static_cast<uint8_t>(q));
+        v.push_back(static_cast<uint8_t>(q >> 8));
+        v.push_back(static_cast<uint8_t>(q >> 16));
+        break;
+      }
+    }
+  }
+  if (dataBytes & 1) v.push_back(0);
+  return true;
+}
+
+bool ParseWavOutput(const std::string& name, TWavOutput& out) {
+  if (name == "f32") out = TWavOutput::Float32;
+  else if (name == "s16") out = TWavOutput::Pcm16;
+  else if (name == "s24") out = TWavOutput::Pcm24;
+  else return false;
+  return true;
+}
+
+const char* WavOutputName(TWavOutput encoding) {
+  switch (encoding) {
+    case TWavOutput::Float32: return "f32";
+    case TWavOutput::Pcm16: return "s16";
+    case TWavOutput::Pcm24: return "s24";
+  }
+  return "?";
+}
+
+const char* WavEncodingName(TWavEncoding encoding) {
+  switch (encoding) {
+    case TWavEncoding::Pcm8: return "8-bit PCM";
+    case TWavEncoding::Pcm16: return "16-bit PCM";
+    case TWavEncoding::Pcm24: return "24-bit PCM";
+    case TWavEncoding::Pcm32: return "32-bit PCM";
+    case TWavEncoding::Float32: return "32-bit float";
+    case TWavEncoding::Float64: return "64-bit float";
+  }
+  return "?";
+}
+
+}  // namespace vantorhost

@@ -1,0 +1,507 @@
+#include "plugin/CompressorDSP.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "plugin/FastMath_p.h"
+
+namespace vantor {
+
+namespace {
+
+// The coefficients are evaluated in extended precision, one expression at a time,
+// and stored as floats.
+using Ext = long double;
+
+constexpr float kKneeTable[4] = {0, 6, 7, 15};  // half width in dB by Type mod 4
+
+// t^2 (3 - 2t) with t = min((j + 1) / 64, 1): the guard's fade over the ring. Every
+// entry is exact in double.
+struct TFadeTable {
+  double W[TCompressorState::kRingLength];
+  constexpr TFadeTable() : W() {
+    for (int j = 0; j < TCompressorState::kRingLength; ++j) {
+      const double t = j + 1 >= 64 ? 1.0 : (j + 1) / 64.0;
+      W[j] = t * t * (3 - 2 * t);
+    }
+  }
+};
+constexpr TFadeTable kFade;
+
+VANTOR_HOT float Sanitize(float x) { return std::fabs(x) <= FLT_MAX ? x : 0.0f; }
+
+}  // namespace
+
+// ---- Floating-point environment ---------------------------------------------------
+
+#if defined(__i386__) || defined(__x86_64__)
+namespace {
+
+struct TX87Env {
+  unsigned char Bytes[28];
+};
+
+// Out of line on purpose: at a call the x87 register stack is empty, so loading a
+// saved environment (tag word included) cannot disturb live values.
+__attribute__((noinline)) void EnterEnv(unsigned char* x87, uint32_t* mxcsr) {
+  TX87Env* env = reinterpret_cast<TX87Env*>(x87);
+  // fnstenv also masks every exception; the caller's pending flags are cleared so
+  // that nothing of theirs fires inside, and come back with the environment.
+  __asm__ volatile("fnstenv %0\n\tfnclex" : "=m"(*env));
+  const uint16_t cw = 0x037F;  // 64-bit precision, round to nearest, all masked
+  __asm__ volatile("fldcw %0" : : "m"(cw));
+  __asm__ volatile("stmxcsr %0" : "=m"(*mxcsr));
+  const uint32_t sse = 0x1F80;  // all masked, round to nearest, no flush to zero
+  __asm__ volatile("ldmxcsr %0" : : "m"(sse));
+}
+
+__attribute__((noinline)) void LeaveEnv(const unsigned char* x87, const uint32_t* mxcsr) {
+  // The caller's control words and flags; the flags raised inside are dropped.
+  __asm__ volatile("ldmxcsr %0" : : "m"(*mxcsr));
+  __asm__ volatile("fldenv %0" : : "m"(*reinterpret_cast<const TX87Env*>(x87)));
+}
+
+}  // namespace
+
+TFpEnvGuard::TFpEnvGuard() { EnterEnv(x87_, &mxcsr_); }
+TFpEnvGuard::~TFpEnvGuard() { LeaveEnv(x87_, &mxcsr_); }
+
+uint16_t CurrentX87ControlWord() {
+  uint16_t cw;
+  __asm__ volatile("fnstcw %0" : "=m"(cw));
+  return cw;
+}
+uint32_t CurrentMxcsr() {
+  uint32_t v;
+  __asm__ volatile("stmxcsr %0" : "=m"(v));
+  return v;
+}
+void SetX87ControlWord(uint16_t cw) {
+  __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(cw));
+}
+void SetMxcsr(uint32_t v) { __asm__ volatile("ldmxcsr %0" : : "m"(v)); }
+
+#else
+TFpEnvGuard::TFpEnvGuard() {}
+TFpEnvGuard::~TFpEnvGuard() {}
+uint16_t CurrentX87ControlWord() { return 0; }
+uint32_t CurrentMxcsr() { return 0; }
+void SetX87ControlWord(uint16_t) {}
+void SetMxcsr(uint32_t) {}
+#endif
+
+// ---- State --------------------------------------------------------------------------
+
+TCompressorState::TCompressorState() {
+  std::fill(std::begin(GuardRing), std::end(GuardRing), 1.0f);
+  std::fill(std::begin(DelayLine), std::end(DelayLine), 0.0f);
+}
+
+bool TCompressorState::Finite() const {
+  const float v[] = {DCStateL, DCPrevL, DCStateR, DCPrevR, Envelope, SmoothGain,
+                     PeakGain, DynReleaseCoef, GuardGain, GuardOut, Recovery};
+  for (float x : v)
+    if (!(std::fabs(x) <= FLT_MAX)) return false;
+  return true;
+}
+
+// ---- Parameters and thread hand-over --------------------------------------------------
+
+TCompressor::TCompressor() {
+  for (int i = 0; i < kParamCount; ++i) params_[i].store(KnobTable[i].Initial, std::memory_order_relaxed);
+}
+
+void TCompressor::SetParam(int32_t index, int32_t raw) {
+  if (index < 0 || index >= kParamCount) return;
+  params_[index].store(raw, std::memory_order_relaxed);
+  Dirty.store(true, std::memory_order_release);
+}
+
+int32_t TCompressor::Param(int32_t index) const {
+  if (index < 0 || index >= kParamCount) return 0;
+  return params_[index].load(std::memory_order_relaxed);
+}
+
+void TCompressor::SetSampleRate(int32_t rate) { sampleRate_.store(rate, std::memory_order_relaxed); }
+int32_t TCompressor::SampleRate() const { return sampleRate_.load(std::memory_order_relaxed); }
+
+void TCompressor::RequestReset() {
+  resetPending_.store(true, std::memory_order_relaxed);
+  Dirty.store(true, std::memory_order_release);
+}
+
+void TCompressor::ResetState() {
+  State = TCompressorState();
+  Dirty.store(true, std::memory_order_release);
+}
+
+// ---- Coefficients -------------------------------------------------------------------
+
+float TCompressor::TimeCoef(float t) const {
+  if (t == 0) return 0;
+  const float n = static_cast<float>(static_cast<Ext>(coefRate_) * t / 1000);
+  const float r = static_cast<float>(1 / static_cast<Ext>(n));
+  return static_cast<float>(std::pow(0.1L, static_cast<Ext>(r)));
+}
+
+void TCompressor::UpdateCoefficients() {
+  TFpEnvGuard env;
+  Dirty.exchange(false, std::memory_order_acquire);
+  RecomputeCoefficients();
+}
+
+void TCompressor::RecomputeCoefficients() {
+  const int32_t threshold = params_[piThreshold].load(std::memory_order_relaxed);
+  const int32_t ratioRaw = params_[piRatio].load(std::memory_order_relaxed);
+  const int32_t gain = params_[piGain].load(std::memory_order_relaxed);
+  const int32_t attack = params_[piAttack].load(std::memory_order_relaxed);
+  const int32_t release = params_[piRelease].load(std::memory_order_relaxed);
+  const int32_t type = params_[piType].load(std::memory_order_relaxed);
+  // A host that hands no usable rate gets the framework's default.
+  coefRate_ = sampleRate_.load(std::memory_order_relaxed);
+  if (coefRate_ <= 0) coefRate_ = 44100;
+
+  TCompressorCoefs& c = Coefs;
+  TCompressorState& s = State;
+  s.PeakGain = 1;
+  c.DetAttackCoef = TimeCoef(0.01f);
+  c.DetReleaseCoef = TimeCoef(1);
+  c.AttackCoef = TimeCoef(static_cast<float>(static_cast<Ext>(attack) / 10));
+  const int32_t effective = EffectiveType(type);
+  const float knee = kKneeTable[effective & 3];
+  c.Vintage = (effective & 3) == 2;
+  c.FastReleaseCoef = effective >= 4 ? TimeCoef(static_cast<float>(release * 0.1L))
+                                     : TimeCoef(static_cast<float>(static_cast<Ext>(release) * 1));
+  c.ReleaseCoef = TimeCoef(static_cast<float>(release));
+  c.HoldReleaseCoef = TimeCoef(static_cast<float>(release));
+  c.ThresholdLin = static_cast<float>(std::pow(10.0L, static_cast<Ext>(threshold) / 200));
+  const float ratio = static_cast<float>(static_cast<Ext>(ratioRaw) / 10);
+  c.MakeupGain = static_cast<float>(std::pow(10.0L, static_cast<Ext>(gain) / 200));
+  c.KneeFactor = static_cast<float>(std::pow(10.0L, -static_cast<Ext>(knee) / 20));
+  c.Slope = static_cast<float>(1 / static_cast<Ext>(ratio) - 1);
+  c.LnThreshold = static_cast<float>(std::log(static_cast<Ext>(c.ThresholdLin)));
+  c.LnKneeLow = static_cast<float>(std::log(static_cast<Ext>(c.ThresholdLin) * c.KneeFactor));
+  c.LnKneeHigh = static_cast<float>(std::log(static_cast<Ext>(c.ThresholdLin) / c.KneeFactor));
+  c.KneeQuad = static_cast<float>(0.5L / (static_cast<Ext>(c.LnKneeHigh) - c.LnKneeLow));
+  if (c.Vintage) {
+    c.LnKneeHigh = static_cast<float>(std::pow(static_cast<Ext>(ratioRaw) / 10, 0.25L) * 1.25L +
+                                      c.LnThreshold);
+    c.VintageGain =
+        static_cast<float>(std::exp((static_cast<Ext>(c.LnKneeHigh) - c.LnThreshold) * c.Slope));
+    c.LnKneeHigh = static_cast<float>(std::log(std::exp(static_cast<Ext>(c.LnKneeHigh)) / c.KneeFactor));
+    c.Slope = static_cast<float>(std::log(static_cast<Ext>(c.VintageGain)) /
+                                 (static_cast<Ext>(c.LnKneeHigh) - c.LnThreshold));
+  }
+  s.GuardGain = 1;
+  s.HoldCount = 0;
+  s.LookAhead = TCompressorState::kLookAhead;
+  s.RingLength = TCompressorState::kRingLength;
+  s.Recovery = static_cast<float>(0.01L);
+  const float t = static_cast<float>(std::tan(9.42477796076938L / coefRate_));
+  c.DCCoef = static_cast<float>((static_cast<Ext>(t) - 1) / (static_cast<Ext>(t) + 1));
+
+  c.KneeBlend = static_cast<float>(std::min(static_cast<Ext>(c.LnThreshold) - c.LnKneeLow, 1.0L));
+  c.InvKneeWidth = static_cast<float>(1 / (static_cast<Ext>(c.LnKneeHigh) - c.LnKneeLow));
+  c.VintageScale = static_cast<float>((static_cast<Ext>(c.LnKneeHigh) - c.LnThreshold) * c.Slope);
+
+  // Shortcuts, with a margin in the log domain far wider than the rounding of the
+  // level's logarithm: they only skip work whose result is already known.
+  const double margin = 1e-4 + 1e-6 * std::fabs(static_cast<double>(c.LnKneeLow));
+  skipBelow_ = static_cast<float>(std::exp(static_cast<double>(c.LnKneeLow) - margin) * (1 - 1e-6));
+  const double marginHigh = 1e-4 + 1e-6 * std::fabs(static_cast<double>(c.LnKneeHigh));
+  const float above = static_cast<float>(std::exp(static_cast<double>(c.LnKneeHigh) + marginHigh) * (1 + 1e-6));
+  skipAbove_ = c.Vintage && above > skipBelow_ ? above : std::numeric_limits<float>::infinity();
+  if (std::isnan(skipBelow_)) skipBelow_ = 0;
+}
+
+// ---- Render ---------------------------------------------------------------------------
+//
+// Every frame goes through three stages: (1) highpass and detector, (2) the gain
+// curve, (3) gain smoothing, output gain, clip guard and delay. Stages 1 and 3 each
+// carry a chain of state from frame to frame and keep it in registers; stage 2
+// depends on nothing but its frame's envelope. A block runs in chunks of kChunk
+// frames through the three stages in turn, with the highpassed samples and the
+// envelopes (then gains) of the chunk in small buffers on the stack. The arithmetic
+// of each frame is exactly the frame-by-frame order.
+
+namespace {
+
+// Stage 1, with its state in registers for the length of a block.
+struct TDetector {
+  double DCCoef, DetAttack, DetRelease;
+  float DCStateL, DCPrevL, DCStateR, DCPrevR, Envelope;
+
+  TDetector(const TCompressorCoefs& c, const TCompressorState& s)
+      : DCCoef(c.DCCoef), DetAttack(c.DetAttackCoef), DetRelease(c.DetReleaseCoef),
+        DCStateL(s.DCStateL), DCPrevL(s.DCPrevL), DCStateR(s.DCStateR), DCPrevR(s.DCPrevR),
+        Envelope(s.Envelope) {}
+
+  void Store(TCompressorState& s) const {
+    s.DCStateL = DCStateL;
+    s.DCPrevL = DCPrevL;
+    s.DCStateR = DCStateR;
+    s.DCPrevR = DCPrevR;
+    s.Envelope = Envelope;
+  }
+
+  // One frame: the highpassed pair to h, the envelope to env.
+  VANTOR_HOT void Frame(const float* in, float* h, float* env) {
+    // A non-finite sample is silence. A sum or product of two floats rounded once is
+    // what the float operation gives.
+    const float xL = Sanitize(in[0]) + 1e-30f;
+    const float xR = Sanitize(in[1]) + 1e-30f;
+    // 3 Hz highpass: half the difference between the input and its allpass.
+    const float aL = static_cast<float>(DCCoef * (static_cast<double>(xL) - DCStateL) + DCPrevL);
+    DCStateL = aL;
+    DCPrevL = xL;
+    const float hL = (xL - aL) * 0.5f;
+    const float aR = static_cast<float>(DCCoef * (static_cast<double>(xR) - DCStateR) + DCPrevR);
+    DCStateR = aR;
+    DCPrevR = xR;
+    const float hR = (xR - aR) * 0.5f;
+    h[0] = hL;
+    h[1] = hR;
+    // Stereo-linked peak detector.
+    const float lvl = std::max(std::fabs(hL), std::fabs(hR)) + 1e-30f;
+    const double coef = lvl > Envelope ? DetAttack : DetRelease;
+    Envelope = static_cast<float>(lvl + coef * (static_cast<double>(Envelope) - lvl));
+    *env = Envelope;
+  }
+};
+
+// Stage 2: the gain curve, over a chunk at a time and in three sweeps (logarithms,
+// exponents, exponentials) so that the long but independent computations of many
+// frames overlap. Below SkipBelow an envelope is certainly under the knee and above
+// SkipAbove a Vintage knee is certainly passed: their logarithm is replaced by an
+// infinity that takes the same branch.
+template <bool Vintage>
+struct TGainCurve {
+  float LnKneeLow, LnKneeHigh;
+  double LnThreshold, Slope, KneeQuad, InvKneeWidth, KneeBlend, VintageScale;
+  float VintageGain;
+  float SkipBelow, SkipAbove;
+
+  TGainCurve(const TCompressorCoefs& c, float skipBelow, float skipAbove)
+      : LnKneeLow(c.LnKneeLow), LnKneeHigh(c.LnKneeHigh), LnThreshold(c.LnThreshold), Slope(c.Slope),
+        KneeQuad(c.KneeQuad), InvKneeWidth(c.InvKneeWidth), KneeBlend(c.KneeBlend),
+        VintageScale(c.VintageScale), VintageGain(c.VintageGain), SkipBelow(skipBelow),
+        SkipAbove(skipAbove) {}
+
+  // Envelopes to gains, in place; n <= kChunk.
+  void Apply(float* gain, int32_t n) const {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    float L[TCompressor::kChunk];
+    double arg[TCompressor::kChunk];
+    for (int32_t i = 0; i < n; ++i) {
+      const float e = gain[i];
+      L[i] = e < SkipBelow                  ? -kInf
+             : Vintage && e > SkipAbove ? kInf
+                                            : static_cast<float>(fastmath::LnF(e));
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      if (Vintage) {
+        const float x = static_cast<float>((static_cast<double>(L[i]) - LnKneeLow) * InvKneeWidth);
+        const float sm = static_cast<float>((3 - 2 * static_cast<double>(x)) * x * x);
+        const float y = static_cast<float>(x + (static_cast<double>(sm) - x) * KneeBlend);
+        arg[i] = VintageScale * y;
+      } else {
+        const float d = static_cast<float>(static_cast<double>(L[i]) - LnKneeLow);
+        arg[i] = L[i] >= LnKneeHigh ? (static_cast<double>(L[i]) - LnThreshold) * Slope
+                                    : Slope * d * d * KneeQuad;
+      }
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      if (L[i] < LnKneeLow)
+        gain[i] = 1;
+      else if (Vintage && L[i] >= LnKneeHigh)
+        gain[i] = VintageGain;
+      else
+        gain[i] = static_cast<float>(fastmath::Exp(arg[i]));
+    }
+  }
+};
+
+// Stage 3, with its state in registers for the length of a block. With a fixed
+// release both ends of the blend are equal, so the blend has no effect and the
+// release coefficient is ReleaseCoef from the frame after the first on; PeakGain
+// only matters for the program-dependent types and starts again at 1 whenever the
+// type changes, so it is left alone then.
+template <bool Vintage, bool ProgramRelease>
+struct TOutputStage {
+  double Attack, Release, FastRelease, HoldRelease;
+  float ReleaseF, Makeup;
+  float Smooth, Peak, Dyn, GuardGain, GuardOut, Recovery;
+  int32_t Hold, RingPos, DelayPos;
+  float* Ring;
+  float* Delay;
+
+  TOutputStage(const TCompressorCoefs& c, TCompressorState& s)
+      : Attack(c.AttackCoef), Release(c.ReleaseCoef), FastRelease(c.FastReleaseCoef),
+        HoldRelease(c.HoldReleaseCoef), ReleaseF(c.ReleaseCoef), Makeup(c.MakeupGain),
+        Smooth(s.SmoothGain), Peak(s.PeakGain), Dyn(s.DynReleaseCoef), GuardGain(s.GuardGain),
+        GuardOut(s.GuardOut), Recovery(s.Recovery), Hold(s.HoldCount), RingPos(s.RingPos),
+        DelayPos(s.DelayPos), Ring(s.GuardRing), Delay(s.DelayLine) {}
+
+  void Store(TCompressorState& s) const {
+    s.SmoothGain = Smooth;
+    s.PeakGain = Peak;
+    s.DynReleaseCoef = Dyn;
+    s.GuardGain = GuardGain;
+    s.GuardOut = GuardOut;
+    s.Recovery = Recovery;
+    s.HoldCount = Hold;
+    s.RingPos = RingPos;
+    s.DelayPos = DelayPos;
+  }
+
+  // One frame: from the highpassed pair h and the gain g to the output pair out.
+  VANTOR_HOT void Frame(const float* h, float g, float* out) {
+    // Gain smoothing with the program-dependent release.
+    const double diff = static_cast<double>(Smooth) - g;
+    const float Ga = static_cast<float>(g + Attack * diff);
+    const float Gr = static_cast<float>(g + static_cast<double>(Dyn) * diff);
+    const float G = g <= Smooth ? Ga : Gr;
+    Smooth = G;
+    if (ProgramRelease) {
+      Peak = static_cast<float>(G + HoldRelease * (static_cast<double>(Peak) - G));
+      if (Peak < G) Peak = G;
+      float b = Vintage ? static_cast<float>((0.707 - G) * 1.414) : Peak - G;
+      // Above 0.707 the Vintage blend turns negative and would push the release
+      // coefficient to 1 or more, leaving the gain stuck below 1: the blend stops at 0.
+      if (b < 0) b = 0;
+      float next = static_cast<float>(Release + (FastRelease - Release) * b);
+      if (next < 0) next = 0;
+      Dyn = next;
+    } else {
+      Dyn = ReleaseF;
+    }
+
+    // Output gain.
+    const float m = G * Makeup;
+    const float yL = h[0] * m;
+    const float yR = h[1] * m;
+
+    // Clip guard.
+    const float p = std::max(std::fabs(yL), std::fabs(yR));
+    if (p <= 1) {
+      if (Hold <= 0) {
+        Recovery = static_cast<float>(Recovery + (0.09 - Recovery) * 0.00005);
+        GuardGain = static_cast<float>(GuardGain + (1 - static_cast<double>(GuardGain)) * Recovery);
+      }
+    } else if (p > 1) {
+      const float need = static_cast<float>(0.9885531 / p);
+      if (need >= GuardGain) {
+        if (Hold <= 0) {
+          Recovery = static_cast<float>(Recovery + (0.09 - Recovery) * 0.00005);
+          GuardGain = static_cast<float>(GuardGain + (static_cast<double>(need) - GuardGain) * Recovery);
+        }
+      } else {
+        Deeper(need);
+      }
+    }
+    if (Hold > 0) --Hold;
+
+    // Ring and delay line.
+    GuardOut = Ring[RingPos];
+    Ring[RingPos] = GuardGain;
+    const float outL = Delay[DelayPos] * GuardOut;
+    const float outR = Delay[DelayPos + 1] * GuardOut;
+    Delay[DelayPos] = yL;
+    Delay[DelayPos + 1] = yR;
+    out[0] = outL;
+    out[1] = outR;
+    DelayPos = (DelayPos + 2) & (TCompressorState::kDelayLength - 1);
+    RingPos = (RingPos + 1) & (TCompressorState::kRingLength - 1);
+  }
+
+  // A new, deeper reduction: fade the queued guard gains down to it over the next 64
+  // frames and hold it for 64 more.
+  void Deeper(float need) {
+    GuardGain = need;
+    const float start = GuardOut;
+    if (Hold <= 0) std::fill(Ring, Ring + TCompressorState::kRingLength, start);
+    Hold = TCompressorState::kLookAhead;
+    Recovery = 0;
+    const double span = static_cast<double>(need) - start;
+    for (int32_t j = 0; j < TCompressorState::kRingLength; ++j) {
+      const int32_t k = (RingPos + j) & (TCompressorState::kRingLength - 1);
+      const float v = static_cast<float>(start + span * kFade.W[j]);
+      if (v < Ring[k]) Ring[k] = v;
+    }
+  }
+};
+
+}  // namespace
+
+void TCompressor::Render(const float* source, float* dest, int32_t length) {
+  if (length <= 0 || !source || !dest) return;
+  TFpEnvGuard env;
+  if (resetPending_.exchange(false, std::memory_order_acq_rel)) ResetState();
+  if (Dirty.exchange(false, std::memory_order_acquire)) RecomputeCoefficients();
+  const bool programRelease = Coefs.FastReleaseCoef != Coefs.ReleaseCoef;
+  if (Coefs.Vintage) {
+    programRelease ? RenderBlock<true, true>(source, dest, length)
+                   : RenderBlock<true, false>(source, dest, length);
+  } else {
+    programRelease ? RenderBlock<false, true>(source, dest, length)
+                   : RenderBlock<false, false>(source, dest, length);
+  }
+  if (!State.Finite()) State = TCompressorState();
+}
+
+template <bool Vintage, bool ProgramRelease>
+void TCompressor::RenderBlock(const float* source, float* dest, int32_t length) {
+  TDetector detect(Coefs, State);
+  const TGainCurve<Vintage> curve(Coefs, skipBelow_, skipAbove_);
+  TOutputStage<Vintage, ProgramRelease> output(Coefs, State);
+  if (!ProgramRelease) {
+    float h[2 * kChunk];
+    float g[kChunk];
+    for (int32_t done = 0; done < length;) {
+      const int32_t n = std::min(length - done, kChunk);
+      // Stage 1 reads the whole chunk before stage 3 writes it: source and dest may
+      // be the same buffer.
+      for (int32_t k = 0; k < n; ++k) detect.Frame(source + 2 * (done + k), h + 2 * k, g + k);
+      curve.Apply(g, n);
+      for (int32_t k = 0; k < n; ++k) output.Frame(h + 2 * k, g[k], dest + 2 * (done + k));
+      done += n;
+    }
+  } else {
+    // The program-dependent release makes stage 3's chain the longest: stage 1 of
+    // chunk c runs in one loop with stage 3 of chunk c - 1, so that its work fills the
+    // waits of that chain. Two chunks are in flight.
+    float h[2][2 * kChunk];
+    float g[2][kChunk];
+    int cur = 0;
+    int32_t pending = 0;
+    for (int32_t done = 0; done < length;) {
+      const int32_t n = std::min(length - done, kChunk);
+      const float* in = source + 2 * done;
+      float* hc = h[cur];
+      float* gc = g[cur];
+      const float* hp = h[cur ^ 1];
+      const float* gp = g[cur ^ 1];
+      // Stage 3 writes the previous chunk, which stage 1 has read completely.
+      float* out = dest + 2 * (done - pending);
+      const int32_t both = std::min(n, pending);
+      for (int32_t k = 0; k < both; ++k) {
+        detect.Frame(in + 2 * k, hc + 2 * k, gc + k);
+        output.Frame(hp + 2 * k, gp[k], out + 2 * k);
+      }
+      for (int32_t k = both; k < n; ++k) detect.Frame(in + 2 * k, hc + 2 * k, gc + k);
+      for (int32_t k = both; k < pending; ++k) output.Frame(hp + 2 * k, gp[k], out + 2 * k);
+      curve.Apply(gc, n);
+      pending = n;
+      done += n;
+      cur ^= 1;
+    }
+    float* out = dest + 2 * (length - pending);
+    for (int32_t k = 0; k < pending; ++k) output.Frame(h[cur ^ 1] + 2 * k, g[cur ^ 1][k], out + 2 * k);
+  }
+  detect.Store(State);
+  output.Store(State);
+}
+
+}  // namespace vantor

@@ -1,0 +1,357 @@
+// The coverage core: exact-area coverage against analytic references, fill rules, shared
+// edges, clipping and hostile coordinates.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "companions/rasterizer/RasterCore.h"
+#include "tests/raster/Reference.h"
+
+using namespace vantor::raster;
+using raster_ref::Poly;
+
+namespace {
+
+constexpr int W = 64, H = 64;
+// "Within 1/256": the 8-bit coverage may differ from 255 x the exact area by < 256/255 / ... ~1 step.
+constexpr double kTol = 255.0 / 256.0;
+
+struct Mask {
+  std::vector<uint8_t> px = std::vector<uint8_t>(W * H, 0);
+  int At(int x, int y) const { return px[y * W + x]; }
+};
+
+Mask Render(const std::vector<Poly>& contours, FillRule rule = FillRule::NonZero,
+            CoverageRasterizer* use = nullptr) {
+  CoverageRasterizer local;
+  CoverageRasterizer& r = use ? *use : local;
+  r.Reset();
+  for (const Poly& p : contours) {
+    r.MoveTo(p[0].x, p[0].y);
+    for (size_t i = 1; i < p.size(); ++i) r.LineTo(p[i].x, p[i].y);
+    r.Close();
+  }
+  Mask m;
+  r.RenderMask(rule, m.px.data(), W, H, W);
+  return m;
+}
+
+// Largest difference (in 8-bit steps) between the mask and 255 x the exact coverage.
+double WorstError(const Mask& m, const std::vector<Poly>& contours, std::string* where = nullptr) {
+  double worst = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      double ref = 255 * raster_ref::ContoursCoverage(contours, x, y);
+      double e = std::fabs(m.At(x, y) - ref);
+      if (e > worst) {
+        worst = e;
+        if (where) *where = std::to_string(x) + "," + std::to_string(y) + " got " +
+                            std::to_string(m.At(x, y)) + " want " + std::to_string(ref);
+      }
+    }
+  return worst;
+}
+
+struct ShapeCase {
+  const char* name;
+  std::vector<Poly> contours;
+};
+
+std::vector<ShapeCase> ShapeCases() {
+  using namespace raster_ref;
+  std::vector<ShapeCase> v;
+  v.push_back({"pixel-aligned square", {Rect(10, 10, 30, 20)}});
+  v.push_back({"fractional rectangle", {Rect(10.3, 5.75, 40.6, 9.1)}});
+  v.push_back({"thin sliver", {Rect(3.2, 2.0, 60.9, 2.1)}});
+  v.push_back({"hair-thin vertical", {Rect(20.45, 1.5, 20.55, 60.5)}});
+  for (double deg : {1.0, 7.5, 30.0, 45.0, 63.0, 89.5})
+    v.push_back({"rotated rectangle", {Rotated(Rect(12.3, 22.7, 50.1, 38.9), 31.2, 30.8, deg * std::numbers::pi / 180)}});
+  v.push_back({"rotated thin stroke", {Rotated(Rect(5, 31.25, 59, 32.75), 32, 32, 0.37)}});
+  v.push_back({"triangle", {{{3.3, 60.1}, {31.7, 2.2}, {60.4, 48.9}}}});
+  v.push_back({"fine circle polygon", {RegularPolygon(32.1, 31.7, 25.3, 720)}});
+  v.push_back({"small circle polygon", {RegularPolygon(10.5, 10.5, 2.2, 90, 0.1)}});
+  v.push_back({"ring with hole", {RegularPolygon(32, 32, 28, 400), Reversed(RegularPolygon(32.4, 31.3, 17.6, 300))}});
+  v.push_back({"square with square hole", {Rect(4, 4, 60, 60), Reversed(Rect(20.5, 20.5, 40.25, 44.75))}});
+  v.push_back({"partly outside the mask", {Rotated(Rect(-20, -10, 50, 30), 0, 0, 0.3)}});
+  return v;
+}
+
+TEST(RasterCore, CoverageMatchesExactAreaOnTestShapes) {
+  CoverageRasterizer r;  // one rasterizer reused: Reset must leave nothing behind
+  for (const ShapeCase& c : ShapeCases()) {
+    for (bool reversed : {false, true}) {
+      std::vector<Poly> contours = c.contours;
+      if (reversed)
+        for (Poly& p : contours) p = raster_ref::Reversed(p);
+      std::string where;
+      double err = WorstError(Render(contours, FillRule::NonZero, &r), contours, &where);
+      EXPECT_LE(err, kTol) << c.name << (reversed ? " (reversed)" : "") << " at " << where;
+    }
+  }
+}
+
+TEST(RasterCore, AdjacentShapesSharingAnEdgeAddUpToFullCoverage) {
+  // A square cut by a zig-zag into two shapes; each pixel's coverages add up to the
+  // square's (a full pixel inside), so nothing shows through the seam.
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> jitter(-6, 6);
+  Poly cut;
+  for (int i = 0; i <= 12; ++i) cut.push_back({8 + i * 4.0 + jitter(rng) * 0.3, 32 + jitter(rng)});
+  Poly top = {{8, 8}, {56, 8}}, bottom = {{56, 56}, {8, 56}};
+  for (auto it = cut.rbegin(); it != cut.rend(); ++it) top.push_back(*it);
+  for (const auto& p : cut) bottom.push_back(p);
+  // Both shapes hold the cut's end points, so they share the edge exactly.
+  top[1] = {cut.back().x, 8};
+  top[0] = {cut.front().x, 8};
+  bottom[0] = {cut.back().x, 56};
+  bottom[1] = {cut.front().x, 56};
+  Mask a = Render({top}), b = Render({bottom});
+  Mask whole = Render({raster_ref::Rect(cut.front().x, 8, cut.back().x, 56)});
+  int worst = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) worst = std::max(worst, std::abs(a.At(x, y) + b.At(x, y) - whole.At(x, y)));
+  EXPECT_LE(worst, 1);
+  // In one path with the non-zero rule the shared edge vanishes altogether.
+  Mask both = Render({top, bottom});
+  for (int y = 9; y < 55; ++y)
+    for (int x = 9; x < 55; ++x) ASSERT_EQ(both.At(x, y), 255) << x << "," << y;
+}
+
+TEST(RasterCore, FillRulesAndWinding) {
+  using namespace raster_ref;
+  // Pentagram: the centre has winding 2.
+  Poly star;
+  for (int i = 0; i < 5; ++i) {
+    double a = -std::numbers::pi / 2 + i * 4 * std::numbers::pi / 5;
+    star.push_back({32 + 28 * std::cos(a), 32 + 28 * std::sin(a)});
+  }
+  struct Case { const char* name; std::vector<Poly> contours; FillRule rule; int centre; int rimX, rimY; };
+  const Case cases[] = {
+      {"star non-zero", {star}, FillRule::NonZero, 255, 32, 10},
+      {"star even-odd", {star}, FillRule::EvenOdd, 0, 32, 10},
+      {"same direction overlap non-zero", {Rect(10, 10, 50, 50), Rect(20, 20, 40, 40)}, FillRule::NonZero, 255, 12, 12},
+      {"same direction overlap even-odd", {Rect(10, 10, 50, 50), Rect(20, 20, 40, 40)}, FillRule::EvenOdd, 0, 12, 12},
+      {"opposite direction cuts a hole", {Rect(10, 10, 50, 50), Reversed(Rect(20, 20, 40, 40))}, FillRule::NonZero, 0, 12, 12},
+      {"triple overlap even-odd", {Rect(10, 10, 50, 50), Rect(15, 15, 45, 45), Rect(20, 20, 40, 40)}, FillRule::EvenOdd, 255, 12, 12},
+  };
+  for (const Case& c : cases) {
+    Mask m = Render(c.contours, c.rule);
+    EXPECT_EQ(m.At(32, 32), c.centre) << c.name;
+    EXPECT_EQ(m.At(c.rimX, c.rimY), 255) << c.name;  // a point of winding 1
+  }
+  // One-sign rules: a clockwise contour (on screen) winds negatively.
+  struct SignCase { std::vector<Poly> contours; FillRule rule; int centre, rim; };
+  const SignCase signs[] = {
+      {{Rect(10, 10, 50, 50)}, FillRule::Negative, 255, 255},
+      {{Rect(10, 10, 50, 50)}, FillRule::Positive, 0, 0},
+      {{Reversed(Rect(10, 10, 50, 50))}, FillRule::Positive, 255, 255},
+      {{Rect(10, 10, 50, 50), Reversed(Rect(5, 5, 55, 55))}, FillRule::Positive, 0, 0},  // winding 0 inside
+      {{Rect(10, 10, 50, 50), Reversed(Rect(5, 5, 55, 55))}, FillRule::NonZero, 0, 0},
+      {{Reversed(Rect(10, 10, 50, 50)), Reversed(Rect(20, 20, 40, 40))}, FillRule::Positive, 255, 255},
+  };
+  for (const SignCase& c : signs) {
+    Mask m = Render(c.contours, c.rule);
+    EXPECT_EQ(m.At(32, 32), c.centre) << static_cast<int>(c.rule);
+    EXPECT_EQ(m.At(12, 12), c.rim) << static_cast<int>(c.rule);
+  }
+  // Half-covered pixels under even-odd: a winding-2 region's edge pixel folds back.
+  Mask eo = Render({Rect(10, 10, 50, 50), Rect(20.5, 20, 40, 40)}, FillRule::EvenOdd);
+  EXPECT_EQ(eo.At(20, 30), 128);
+}
+
+TEST(RasterCore, ClipBoxBoundsOutputAndKeepsWindingFromOutside) {
+  CoverageRasterizer r;
+  r.SetClipBox(10, 12, 40, 30);
+  // A rotated rectangle reaching far outside on every side.
+  Poly p = raster_ref::Rotated(raster_ref::Rect(-30, -20, 90, 80), 30, 30, 0.2);
+  r.MoveTo(p[0].x, p[0].y);
+  for (size_t i = 1; i < p.size(); ++i) r.LineTo(p[i].x, p[i].y);
+  Mask clipped;
+  r.RenderMask(FillRule::NonZero, clipped.px.data(), W, H, W);
+  Mask full = Render({p});
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      bool inside = x >= 10 && x < 40 && y >= 12 && y < 30;
+      ASSERT_EQ(clipped.At(x, y), inside ? full.At(x, y) : 0) << x << "," << y;
+    }
+  // Edges left of the clip still count: a band from -100 fills the clip's width.
+  r.Reset();
+  r.MoveTo(-100.3, 15.5);
+  r.LineTo(25.5, 15.5);
+  r.LineTo(25.5, 20);
+  r.LineTo(-100.3, 20);
+  Mask band;
+  r.RenderMask(FillRule::NonZero, band.px.data(), W, H, W);
+  EXPECT_EQ(band.At(10, 17), 255);
+  EXPECT_EQ(band.At(25, 17), 128);
+  EXPECT_EQ(band.At(10, 15), 128);
+  EXPECT_EQ(band.At(9, 17), 0);
+}
+
+TEST(RasterCore, SweepGivesTheSameCoverageForCompactAndSpreadShapes) {
+  // The sweep reads rows from a grid for shapes with many cells in a small box and sorts
+  // cells otherwise. A shape alone (compact) and with a far-away speck that spreads its
+  // box must give identical pixels.
+  using namespace raster_ref;
+  const std::vector<Poly> shapes[] = {
+      {Rotated(Rect(5, 30, 58, 31.5), 32, 30.7, 0.05)},
+      {RegularPolygon(20.3, 20.6, 6.4, 200), Reversed(RegularPolygon(20.3, 20.6, 4.1, 150))},
+      {{{4.2, 4.4}, {12.9, 6.1}, {8.3, 13.7}}},
+  };
+  const Poly speck = Rect(60.5, 60.5, 60.6, 60.6);
+  for (const auto& shape : shapes) {
+    Mask alone = Render(shape);
+    std::vector<Poly> spread = shape;
+    spread.push_back(speck);
+    Mask with = Render(spread);
+    for (int y = 0; y < 56; ++y)
+      for (int x = 0; x < 56; ++x) ASSERT_EQ(alone.At(x, y), with.At(x, y)) << x << "," << y;
+  }
+  // A thin band crossing the clip's right edge keeps its winding up to that edge.
+  CoverageRasterizer r;
+  r.SetClipBox(0, 0, 40, 64);
+  r.MoveTo(5.5, 10.25);
+  r.LineTo(100, 10.25);
+  r.LineTo(100, 10.75);
+  r.LineTo(5.5, 10.75);
+  Mask band;
+  r.RenderMask(FillRule::NonZero, band.px.data(), W, H, W);
+  EXPECT_EQ(band.At(5, 10), 64);
+  EXPECT_EQ(band.At(39, 10), 128);
+  EXPECT_EQ(band.At(40, 10), 0);
+  int l, t, rr, b;
+  ASSERT_TRUE(r.Bounds(l, t, rr, b));
+  EXPECT_EQ(rr, 40);
+}
+
+TEST(RasterCore, SpansAreOrderedDisjointAndInsideTheClip) {
+  CoverageRasterizer r;
+  r.SetClipBox(5, 5, 59, 59);
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> d(-20, 84);
+  r.MoveTo(d(rng), d(rng));
+  for (int i = 0; i < 200; ++i) r.LineTo(d(rng), d(rng));
+  int lastY = -1000;
+  r.Sweep(FillRule::NonZero, [&](int y, const CoverSpan* s, int n) {
+    EXPECT_GT(y, lastY);
+    lastY = y;
+    EXPECT_GE(y, 5);
+    EXPECT_LT(y, 59);
+    int end = -1000;
+    for (int i = 0; i < n; ++i) {
+      EXPECT_GE(s[i].x, std::max(end, 5));
+      EXPECT_GT(s[i].len, 0);
+      end = s[i].x + s[i].len;
+      EXPECT_LE(end, 59);
+    }
+  });
+  EXPECT_GT(lastY, 0);
+}
+
+TEST(RasterCore, MaskOriginAndBoundsPlaceAGlyphInItsOwnBitmap) {
+  // A glyph-sized shape far from the origin: Bounds gives its pixel box, and rendering with
+  // that box's corner as the mask origin puts it at (0, 0) of a bitmap of exactly that size.
+  CoverageRasterizer r;
+  auto shape = [&] {
+    r.Reset();
+    r.MoveTo(1000.25, -500.5);
+    r.LineTo(1007.75, -500.5);
+    r.QuadTo(1009, -495, 1004, -491.25);
+    r.LineTo(1000.25, -493);
+  };
+  shape();
+  int l, t, rr, b;
+  ASSERT_TRUE(r.Bounds(l, t, rr, b));
+  EXPECT_EQ(l, 1000);
+  EXPECT_EQ(t, -501);
+  EXPECT_EQ(rr, 1008);  // the curve reaches x = 1008 exactly
+  EXPECT_EQ(b, -491);
+  const int w = rr - l, h = b - t;
+  std::vector<uint8_t> glyph(w * h, 0);
+  r.RenderMask(FillRule::NonZero, glyph.data(), w, h, w, l, t);
+  EXPECT_EQ(glyph[0], 96);  // top-left pixel: 3/4 of its width, half its height
+  EXPECT_EQ(glyph[4 * w + 2], 255);
+  // The same shape rendered at the origin after a translation gives the same bytes.
+  CoverageRasterizer moved;
+  moved.MoveTo(0.25, 0.5);
+  moved.LineTo(7.75, 0.5);
+  moved.QuadTo(9, 6, 4, 9.75);
+  moved.LineTo(0.25, 8);
+  std::vector<uint8_t> ref(w * h, 0);
+  moved.RenderMask(FillRule::NonZero, ref.data(), w, h, w);
+  EXPECT_EQ(glyph, ref);
+  // Rendering into a smaller mask skips what falls outside it.
+  std::vector<uint8_t> part(4 * 4, 0);
+  shape();
+  r.RenderMask(FillRule::NonZero, part.data(), 4, 4, 4, l, t);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(part[y * 4 + x], glyph[y * w + x]);
+}
+
+TEST(RasterCore, FixedPointAndFloatEntriesAgree) {
+  CoverageRasterizer a, b;
+  const int32_t pts[][2] = {{2600, 1300}, {14000, 3000}, {9000, 15000}, {1000, 9000}};
+  a.MoveTo24_8(pts[0][0], pts[0][1]);
+  b.MoveTo(pts[0][0] / 256.0, pts[0][1] / 256.0);
+  for (int i = 1; i < 4; ++i) {
+    a.LineTo24_8(pts[i][0], pts[i][1]);
+    b.LineTo(pts[i][0] / 256.0, pts[i][1] / 256.0);
+  }
+  a.QuadTo24_8(500, 8000, 1000, 1000);
+  b.QuadTo(500 / 256.0, 8000 / 256.0, 1000 / 256.0, 1000 / 256.0);
+  a.CubicTo24_8(4000, 300, 9000, 600, 12000, 4000);
+  b.CubicTo(4000 / 256.0, 300 / 256.0, 9000 / 256.0, 600 / 256.0, 12000 / 256.0, 4000 / 256.0);
+  Mask ma, mb;
+  a.RenderMask(FillRule::NonZero, ma.px.data(), W, H, W);
+  b.RenderMask(FillRule::NonZero, mb.px.data(), W, H, W);
+  EXPECT_EQ(ma.px, mb.px);
+}
+
+TEST(RasterCore, CurvesStayWithinTheTolerance) {
+  // A cubic and a quadratic shape against the same curves flattened very finely.
+  auto shape = [](CoverageRasterizer& r) {
+    r.MoveTo(5, 50);
+    r.CubicTo(5, 2, 59, 2, 59, 50);
+    r.QuadTo(32, 30, 5, 50);
+  };
+  CoverageRasterizer normal, fine;
+  fine.SetTolerance(1.0 / 4096);
+  shape(normal);
+  shape(fine);
+  Mask a, b;
+  normal.RenderMask(FillRule::NonZero, a.px.data(), W, H, W);
+  fine.RenderMask(FillRule::NonZero, b.px.data(), W, H, W);
+  int worst = 0;
+  for (int i = 0; i < W * H; ++i) worst = std::max(worst, std::abs(a.px[i] - b.px[i]));
+  EXPECT_LE(worst, 1);
+  EXPECT_EQ(a.At(32, 30), 255);
+}
+
+TEST(RasterCore, HostileCoordinatesAreSafe) {
+  CoverageRasterizer r;
+  const double inf = INFINITY, nan = NAN;
+  r.MoveTo(nan, 3);
+  r.LineTo(1e300, -1e300);
+  r.LineTo(inf, 20);
+  r.CubicTo(-inf, nan, 1e18, 5, 3, 3);
+  r.LineTo(-1e9, 1e9);
+  Mask m;
+  r.RenderMask(FillRule::NonZero, m.px.data(), W, H, W);
+  r.Reset();
+  int l, t, rr, b;
+  EXPECT_FALSE(r.Bounds(l, t, rr, b));
+  // Degenerate contours draw nothing.
+  r.MoveTo(10, 10);
+  r.LineTo(10, 10);
+  r.MoveTo(5, 5);
+  r.LineTo(40, 40);  // a contour that closes onto itself has no area
+  Mask empty;
+  r.RenderMask(FillRule::NonZero, empty.px.data(), W, H, W);
+  EXPECT_EQ(empty.px, std::vector<uint8_t>(W * H, 0));
+}
+
+}  // namespace
