@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <random>
 
+#include "companions/rasterizer/RasterObject.h"
 #include "graphics/DIBmp.h"
 #include "platform/DSP_IPP.h"
 #include "tests/graphics/ImageBuilders.h"
@@ -553,6 +554,31 @@ TEST(DIB, PalettesAreSharedByEqualColourTables) {
   LOGPALETTE lp{0x300, 1, {{10, 20, 30, 0}}};
   a.SetPalette(CreatePalette(&lp));
   EXPECT_EQ((TRGBQuad{30, 20, 10, 0}), a.ColorTable()[0]);
+}
+
+TEST(DIB, RasterizerFollowsStorageOriginAndClip) {
+  TDIB d(20, 10, 32);
+  d.FillRect({0, 0, 20, 10}, 0, 256);
+  TRasterObject* r = d.Rasterizer();
+  ASSERT_NE(nullptr, r) << "the signal-processing library exports the rasterizer factory";
+  EXPECT_EQ(r, d.Rasterizer()) << "one rasterizer per bitmap";
+  r->ops->SetFillColor(r, 0xFF0000FFu);  // opaque red, red in the low byte
+  // The origin moves the drawing (flag bit 0 resets the transform to it).
+  d.MoveOrigin(10, 0, 1);
+  r->ops->FillEllipse(r, 2.5, 5, 2, 2);
+  EXPECT_EQ(0xFFFF0000u, d.GetPixel(2, 5)) << "origin-relative";
+  EXPECT_EQ(0u, d.GetPixel(-8, 5));
+  // The clip (flag bit 0) bounds it.
+  d.SetClipRect({-10, 0, -5, 10}, 1);
+  r->ops->FillEllipse(r, -5, 5, 4, 4);
+  EXPECT_EQ(0xFFFF0000u, d.GetPixel(-6, 5));
+  EXPECT_EQ(0u, d.GetPixel(-4, 5)) << "outside the clip";
+  // New storage is attached again.
+  d.MoveOrigin(-10, 0, 1);
+  d.SetSize(6, 6, 32);
+  d.FillRect({0, 0, 6, 6}, 0, 256);
+  r->ops->FillEllipse(r, 3, 3, 2, 2);
+  EXPECT_EQ(0xFFFF0000u, d.GetPixel(3, 3));
 }
 
 TEST(DIB, UnitTablesAndFormatRegistration) {
