@@ -200,6 +200,17 @@ TEST(DIB, DrawingToDevicesFromBothStorageKinds) {
     for (int y = 0; y < 5; ++y)
       for (int x = 0; x < 7; ++x)
         ASSERT_EQ(src.GetPixel(x, y) & 0xFFFFFF, canvasTarget.GetPixel(x + 3, y + 2) & 0xFFFFFF) << x << "," << y;
+    // An 8-bit bitmap draws through its colour table.
+    TDIB pal(3, 2, 8, memory);
+    TColorTable t{};
+    t[0] = TRGBQuad{0x10, 0x20, 0x30, 0};
+    t[7] = TRGBQuad{0xA0, 0xB0, 0xC0, 0};
+    pal.SetColorTable(t);
+    pal.ScanLine(1)[2] = 7;
+    TDIB shown(3, 2, 32);
+    shown.Canvas()->Draw(0, 0, &pal);
+    EXPECT_EQ(0x302010u, shown.GetPixel(0, 0) & 0xFFFFFF);
+    EXPECT_EQ(0xC0B0A0u, shown.GetPixel(2, 1) & 0xFFFFFF);
     // AlphaDrawToDC with per-pixel alpha: a transparent source leaves the target alone.
     TDIB clear(4, 4, 32, memory);
     clear.FillRect({0, 0, 4, 4}, 0, 256);
