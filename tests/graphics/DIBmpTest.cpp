@@ -262,8 +262,8 @@ TEST(DIB, BmpRoundTripsAtEveryDepthAndBothRowOrdersReadAlike) {
   }
   std::vector<TBytes> rows;
   for (int y = 0; y < 3; ++y) rows.push_back(TBytes{static_cast<uint8_t>(y), 0, 0, static_cast<uint8_t>(y), 9, 9});
-  auto up = StreamOf(MakeBmp(testimg::TBmpSpec{.Width = 2, .Height = 3, .Pixels = testimg::PadRows(rows, true), .FileHeader = true}));
-  auto down = StreamOf(MakeBmp(testimg::TBmpSpec{.Width = 2, .Height = -3, .Pixels = testimg::PadRows(rows, false), .FileHeader = true}));
+  auto up = StreamOf(MakeBmp(testimg::TBmpLayout{.Width = 2, .Height = 3, .Pixels = testimg::PadRows(rows, true), .FileHeader = true}));
+  auto down = StreamOf(MakeBmp(testimg::TBmpLayout{.Width = 2, .Height = -3, .Pixels = testimg::PadRows(rows, false), .FileHeader = true}));
   TDIB a, b;
   a.LoadFromStream(*up);
   b.LoadFromStream(*down);
@@ -272,7 +272,7 @@ TEST(DIB, BmpRoundTripsAtEveryDepthAndBothRowOrdersReadAlike) {
 }
 
 TEST(DIB, SixteenBitFileDecodesFiveFiveFive) {
-  auto s = StreamOf(MakeBmp(testimg::TBmpSpec{.Width = 2, .Height = 1, .BitCount = 16,
+  auto s = StreamOf(MakeBmp(testimg::TBmpLayout{.Width = 2, .Height = 1, .BitCount = 16,
                                               .Pixels = {0xFF, 0x7F, 0x00, 0x7C}, .FileHeader = true}));
   TDIB d;
   d.LoadFromStream(*s);
@@ -292,9 +292,9 @@ TEST(DIB, MalformedFilesRaiseAndKeepTheBitmap) {
   const TCase cases[] = {
       {"not BM", {'B', 'X', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 12, 0, 0, 0}, false},
       {"short header", {'B', 'M', 1}, false},
-      {"cut pixels", MakeBmp(testimg::TBmpSpec{.Width = 4, .Height = 4, .Pixels = TBytes(10, 1), .FileHeader = true}), false},
-      {"257 colours", MakeBmp(testimg::TBmpSpec{.BitCount = 8, .ColorsUsed = 257, .FileHeader = true}), false},
-      {"huge", MakeBmp(testimg::TBmpSpec{.Width = 60000, .Height = 60000, .BitCount = 32, .FileHeader = true}), true},
+      {"cut pixels", MakeBmp(testimg::TBmpLayout{.Width = 4, .Height = 4, .Pixels = TBytes(10, 1), .FileHeader = true}), false},
+      {"257 colours", MakeBmp(testimg::TBmpLayout{.BitCount = 8, .ColorsUsed = 257, .FileHeader = true}), false},
+      {"huge", MakeBmp(testimg::TBmpLayout{.Width = 60000, .Height = 60000, .BitCount = 32, .FileHeader = true}), true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -336,9 +336,9 @@ TEST(DIB, PngAndTgaFiles) {
   EXPECT_FALSE(back.IsMemoryImage()) << "PNG loads end as DIB sections";
 
   // An RGBA PNG is premultiplied on load.
-  testimg::TPngSpec spec{.Width = 2, .Height = 1, .Depth = 8, .ColorType = 6, .PixelsPerMetre = 5669};
-  spec.Sample = [](uint32_t x, uint32_t, int c) { return c == 3 ? (x ? 128u : 255u) : 200u; };
-  const TBytes rgba = MakePng(spec);
+  testimg::TPngLayout layout{.Width = 2, .Height = 1, .Depth = 8, .ColorType = 6, .PixelsPerMetre = 5669};
+  layout.Sample = [](uint32_t x, uint32_t, int c) { return c == 3 ? (x ? 128u : 255u) : 200u; };
+  const TBytes rgba = MakePng(layout);
   auto s = StreamOf(rgba);
   TDIB alpha;
   alpha.LoadPNGFromStream(*s);
@@ -348,7 +348,7 @@ TEST(DIB, PngAndTgaFiles) {
   EXPECT_EQ(144, alpha.PixelsPerInch());
 
   // TGA, bottom-left origin.
-  const TBytes tga = MakeTga(testimg::TTgaSpec{.Width = 1, .Height = 2, .Depth = 32, .Pixels = {1, 2, 3, 4, 5, 6, 7, 8}});
+  const TBytes tga = MakeTga(testimg::TTgaLayout{.Width = 1, .Height = 2, .Depth = 32, .Pixels = {1, 2, 3, 4, 5, 6, 7, 8}});
   const std::wstring tgaName = (dir / L"pic.tga").wstring();
   {
     vcl::TFileStream f(tgaName, vcl::fmCreate);

@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
                        {"pal4-interlaced", 3, 4, 1}, {"grey-alpha8", 4, 8, 0}, {"rgba8", 6, 8, 0},
                        {"rgba16-interlaced", 6, 16, 1}};
   for (const TPng& p : pngs) {
-    TPngSpec s{.Width = 9, .Height = 5, .Depth = p.Depth, .ColorType = p.Type, .Interlace = p.Interlace};
+    TPngLayout s{.Width = 9, .Height = 5, .Depth = p.Depth, .ColorType = p.Type, .Interlace = p.Interlace};
     const int depth = p.Depth;
     s.Sample = [=](uint32_t x, uint32_t y, int c) { return sample(x, y, c, depth); };
     if (p.Type == 3) s.Palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x808080};
