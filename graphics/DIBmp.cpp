@@ -7,11 +7,13 @@
 #include <numbers>
 #include <vector>
 
+#include "companions/rasterizer/RasterObject.h"
 #include "graphics/BmpCodec.h"
 #include "graphics/PixelRoutines.h"
 #include "graphics/PngCodec.h"
 #include "graphics/TgaCodec.h"
 #include "platform/DSP_IPP.h"
+#include "platform/QuickDispMetrics.h"
 #include "vcl/Bitmap.h"
 #include "vcl/Clipboard.h"
 #include "vcl/Filer.h"
@@ -21,31 +23,9 @@
 
 namespace vantor {
 
-// ---- The rasterizer object's operation table, as far as bitmaps use it ----------------
-// The slot order is fixed by the signal-processing library; the slots bitmaps do not
-// call are kept as plain pointers.
-struct TRasterOpsHead {
-  void(__stdcall* Release)(TRasterObject* self);
-  void(__stdcall* AttachBuffer)(TRasterObject* self, void* pixels, int32_t width, int32_t height,
-                                int32_t bytesPerRow);
-  void* SetFillColor;
-  void* SetLineColor;
-  void* SetLineWidth;
-  void* SetLineJoin;
-  void(__stdcall* ResetTransform)(TRasterObject* self);
-  void* Scale;
-  void(__stdcall* Translate)(TRasterObject* self, double dx, double dy);
-  void* PathAndPaintSlots[12];  // ResetPath .. SetRadialGradient
-  void(__stdcall* SetClipBox)(TRasterObject* self, int32_t left, int32_t top, int32_t right, int32_t bottom);
-};
-struct TRasterObject {
-  const TRasterOpsHead* Ops;
-};
-
 namespace {
 
-using TRasterFactory = TRasterObject*(__stdcall*)();
-TRasterFactory RasterFactory = nullptr;
+TAggCreateInstance RasterFactory = nullptr;
 
 [[noreturn]] void RaiseInvalid() { throw vcl::EInvalidGraphic(kDIBInvalid); }
 [[noreturn]] void RaiseCannotBeMade() { throw vcl::EOutOfResources(vcl::Format(kCannotBeMade, L"DIB")); }
@@ -1098,6 +1078,10 @@ void TDIB::AssignTo(vcl::TPersistent* Dest) {
 TRasterObject* TDIB::Rasterizer() {
   if (!Rasterizer_ && RasterFactory) {
     Rasterizer_ = RasterFactory();
+    if (!Rasterizer_) return nullptr;
+    // Finer curves on high-resolution displays.
+    const double resolution = MainMetrics ? 2.0 / 3.0 * MainMetrics->PPI : 0;
+    if (resolution > 96) Rasterizer_->ops->SetResolutionScale(Rasterizer_, 192 / resolution);
     AttachRasterizer();
   }
   return Rasterizer_;
@@ -1106,28 +1090,28 @@ TRasterObject* TDIB::Rasterizer() {
 void TDIB::AttachRasterizer() {
   if (!Rasterizer_) return;
   const TRect s = StorageRect();
-  Rasterizer_->Ops->AttachBuffer(Rasterizer_, PixelAddress(s.Left, s.Top), Width(), Height(), WidthBytes());
+  Rasterizer_->ops->AttachBuffer(Rasterizer_, PixelAddress(s.Left, s.Top), Width(), Height(), WidthBytes());
   ClipChanged();
   ResetRasterTransform();
 }
 
 void TDIB::ReleaseRasterizer() {
-  if (Rasterizer_) Rasterizer_->Ops->Release(Rasterizer_);
+  if (Rasterizer_) Rasterizer_->ops->Release(Rasterizer_);
   Rasterizer_ = nullptr;
 }
 
 void TDIB::ClipChanged() {
   if (!Rasterizer_) return;
   const TRect c = GetClipRect().Offset(OriginX(), OriginY());
-  Rasterizer_->Ops->SetClipBox(Rasterizer_, c.Left, c.Top, c.Right, c.Bottom);
+  Rasterizer_->ops->SetClipBox(Rasterizer_, c.Left, c.Top, c.Right, c.Bottom);
 }
 
 void TDIB::OriginChanged() { ResetRasterTransform(); }
 
 void TDIB::ResetRasterTransform() {
   if (!Rasterizer_) return;
-  Rasterizer_->Ops->ResetTransform(Rasterizer_);
-  Rasterizer_->Ops->Translate(Rasterizer_, OriginX(), OriginY());
+  Rasterizer_->ops->ResetTransform(Rasterizer_);
+  Rasterizer_->ops->Translate(Rasterizer_, OriginX(), OriginY());
 }
 
 // ---- TDIBmp -----------------------------------------------------------------------------
@@ -1280,7 +1264,7 @@ void InitDIBmp() {
   for (int i = 0; i <= 256; ++i) Tables.Curve[i] = static_cast<float>(255 * std::pow(i / 256.0, 1.4));
   Tables.InvCurveExp = 1 / 1.4;
   Pool();
-  RasterFactory = reinterpret_cast<TRasterFactory>(IPPLibraryProc("AggCreateInstance"));
+  RasterFactory = reinterpret_cast<TAggCreateInstance>(IPPLibraryProc("AggCreateInstance"));
   vcl::TPicture::RegisterClipboardFormat(CF_DIB, TDIBmp::StaticClass());
   vcl::TPicture::RegisterFileFormat(L"dib", L"Device Independent Bitmap", TDIBmp::StaticClass());
   const double powers[4] = {1, 5.0 / 6, 2.0 / 3, 0.5};

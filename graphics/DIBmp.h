@@ -28,9 +28,9 @@
 #include "vcl/Graphic.h"
 #include "vcl/Streams.h"
 
-namespace vantor {
-
 struct TRasterObject;  // the vector rasterizer of the signal-processing library
+
+namespace vantor {
 
 class TDIBSharedImage final : public vcl::TSharedImage {
  public:
@@ -176,7 +176,7 @@ class TDIB : public vcl::TGraphic, public TDIBSurface {
   // ---- Vector rasterizer ----
   // The bitmap's rasterizer, made on first use and attached to its pixels, or nullptr
   // when the signal-processing library has no factory.
-  TRasterObject* Rasterizer();
+  ::TRasterObject* Rasterizer();
   void ResetRasterTransform();
 
  protected:
@@ -195,7 +195,7 @@ class TDIB : public vcl::TGraphic, public TDIBSurface {
   void ReleaseRasterizer();
 
   TDIBSharedImage* Image_;
-  TRasterObject* Rasterizer_ = nullptr;
+  ::TRasterObject* Rasterizer_ = nullptr;
   vcl::TCanvas* Canvas_ = nullptr;
   TDIBPixelFormat PixelFormat_;
   int PixelsPerInch_ = 96;

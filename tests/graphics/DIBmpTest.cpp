@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <random>
 
+#include "companions/rasterizer/RasterObject.h"
 #include "graphics/DIBmp.h"
 #include "platform/DSP_IPP.h"
 #include "tests/graphics/ImageBuilders.h"
@@ -199,6 +200,17 @@ TEST(DIB, DrawingToDevicesFromBothStorageKinds) {
     for (int y = 0; y < 5; ++y)
       for (int x = 0; x < 7; ++x)
         ASSERT_EQ(src.GetPixel(x, y) & 0xFFFFFF, canvasTarget.GetPixel(x + 3, y + 2) & 0xFFFFFF) << x << "," << y;
+    // An 8-bit bitmap draws through its colour table.
+    TDIB pal(3, 2, 8, memory);
+    TColorTable t{};
+    t[0] = TRGBQuad{0x10, 0x20, 0x30, 0};
+    t[7] = TRGBQuad{0xA0, 0xB0, 0xC0, 0};
+    pal.SetColorTable(t);
+    pal.ScanLine(1)[2] = 7;
+    TDIB shown(3, 2, 32);
+    shown.Canvas()->Draw(0, 0, &pal);
+    EXPECT_EQ(0x302010u, shown.GetPixel(0, 0) & 0xFFFFFF);
+    EXPECT_EQ(0xC0B0A0u, shown.GetPixel(2, 1) & 0xFFFFFF);
     // AlphaDrawToDC with per-pixel alpha: a transparent source leaves the target alone.
     TDIB clear(4, 4, 32, memory);
     clear.FillRect({0, 0, 4, 4}, 0, 256);
@@ -250,8 +262,8 @@ TEST(DIB, BmpRoundTripsAtEveryDepthAndBothRowOrdersReadAlike) {
   }
   std::vector<TBytes> rows;
   for (int y = 0; y < 3; ++y) rows.push_back(TBytes{static_cast<uint8_t>(y), 0, 0, static_cast<uint8_t>(y), 9, 9});
-  auto up = StreamOf(MakeBmp(testimg::TBmpSpec{.Width = 2, .Height = 3, .Pixels = testimg::PadRows(rows, true), .FileHeader = true}));
-  auto down = StreamOf(MakeBmp(testimg::TBmpSpec{.Width = 2, .Height = -3, .Pixels = testimg::PadRows(rows, false), .FileHeader = true}));
+  auto up = StreamOf(MakeBmp(testimg::TBmpLayout{.Width = 2, .Height = 3, .Pixels = testimg::PadRows(rows, true), .FileHeader = true}));
+  auto down = StreamOf(MakeBmp(testimg::TBmpLayout{.Width = 2, .Height = -3, .Pixels = testimg::PadRows(rows, false), .FileHeader = true}));
   TDIB a, b;
   a.LoadFromStream(*up);
   b.LoadFromStream(*down);
@@ -260,7 +272,7 @@ TEST(DIB, BmpRoundTripsAtEveryDepthAndBothRowOrdersReadAlike) {
 }
 
 TEST(DIB, SixteenBitFileDecodesFiveFiveFive) {
-  auto s = StreamOf(MakeBmp(testimg::TBmpSpec{.Width = 2, .Height = 1, .BitCount = 16,
+  auto s = StreamOf(MakeBmp(testimg::TBmpLayout{.Width = 2, .Height = 1, .BitCount = 16,
                                               .Pixels = {0xFF, 0x7F, 0x00, 0x7C}, .FileHeader = true}));
   TDIB d;
   d.LoadFromStream(*s);
@@ -280,9 +292,9 @@ TEST(DIB, MalformedFilesRaiseAndKeepTheBitmap) {
   const TCase cases[] = {
       {"not BM", {'B', 'X', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 12, 0, 0, 0}, false},
       {"short header", {'B', 'M', 1}, false},
-      {"cut pixels", MakeBmp(testimg::TBmpSpec{.Width = 4, .Height = 4, .Pixels = TBytes(10, 1), .FileHeader = true}), false},
-      {"257 colours", MakeBmp(testimg::TBmpSpec{.BitCount = 8, .ColorsUsed = 257, .FileHeader = true}), false},
-      {"huge", MakeBmp(testimg::TBmpSpec{.Width = 60000, .Height = 60000, .BitCount = 32, .FileHeader = true}), true},
+      {"cut pixels", MakeBmp(testimg::TBmpLayout{.Width = 4, .Height = 4, .Pixels = TBytes(10, 1), .FileHeader = true}), false},
+      {"257 colours", MakeBmp(testimg::TBmpLayout{.BitCount = 8, .ColorsUsed = 257, .FileHeader = true}), false},
+      {"huge", MakeBmp(testimg::TBmpLayout{.Width = 60000, .Height = 60000, .BitCount = 32, .FileHeader = true}), true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -324,9 +336,9 @@ TEST(DIB, PngAndTgaFiles) {
   EXPECT_FALSE(back.IsMemoryImage()) << "PNG loads end as DIB sections";
 
   // An RGBA PNG is premultiplied on load.
-  testimg::TPngSpec spec{.Width = 2, .Height = 1, .Depth = 8, .ColorType = 6, .PixelsPerMetre = 5669};
-  spec.Sample = [](uint32_t x, uint32_t, int c) { return c == 3 ? (x ? 128u : 255u) : 200u; };
-  const TBytes rgba = MakePng(spec);
+  testimg::TPngLayout layout{.Width = 2, .Height = 1, .Depth = 8, .ColorType = 6, .PixelsPerMetre = 5669};
+  layout.Sample = [](uint32_t x, uint32_t, int c) { return c == 3 ? (x ? 128u : 255u) : 200u; };
+  const TBytes rgba = MakePng(layout);
   auto s = StreamOf(rgba);
   TDIB alpha;
   alpha.LoadPNGFromStream(*s);
@@ -336,7 +348,7 @@ TEST(DIB, PngAndTgaFiles) {
   EXPECT_EQ(144, alpha.PixelsPerInch());
 
   // TGA, bottom-left origin.
-  const TBytes tga = MakeTga(testimg::TTgaSpec{.Width = 1, .Height = 2, .Depth = 32, .Pixels = {1, 2, 3, 4, 5, 6, 7, 8}});
+  const TBytes tga = MakeTga(testimg::TTgaLayout{.Width = 1, .Height = 2, .Depth = 32, .Pixels = {1, 2, 3, 4, 5, 6, 7, 8}});
   const std::wstring tgaName = (dir / L"pic.tga").wstring();
   {
     vcl::TFileStream f(tgaName, vcl::fmCreate);
@@ -553,6 +565,31 @@ TEST(DIB, PalettesAreSharedByEqualColourTables) {
   LOGPALETTE lp{0x300, 1, {{10, 20, 30, 0}}};
   a.SetPalette(CreatePalette(&lp));
   EXPECT_EQ((TRGBQuad{30, 20, 10, 0}), a.ColorTable()[0]);
+}
+
+TEST(DIB, RasterizerFollowsStorageOriginAndClip) {
+  TDIB d(20, 10, 32);
+  d.FillRect({0, 0, 20, 10}, 0, 256);
+  TRasterObject* r = d.Rasterizer();
+  ASSERT_NE(nullptr, r) << "the signal-processing library exports the rasterizer factory";
+  EXPECT_EQ(r, d.Rasterizer()) << "one rasterizer per bitmap";
+  r->ops->SetFillColor(r, 0xFF0000FFu);  // opaque red, red in the low byte
+  // The origin moves the drawing (flag bit 0 resets the transform to it).
+  d.MoveOrigin(10, 0, 1);
+  r->ops->FillEllipse(r, 2.5, 5, 2, 2);
+  EXPECT_EQ(0xFFFF0000u, d.GetPixel(2, 5)) << "origin-relative";
+  EXPECT_EQ(0u, d.GetPixel(-8, 5));
+  // The clip (flag bit 0) bounds it.
+  d.SetClipRect({-10, 0, -5, 10}, 1);
+  r->ops->FillEllipse(r, -5, 5, 4, 4);
+  EXPECT_EQ(0xFFFF0000u, d.GetPixel(-6, 5));
+  EXPECT_EQ(0u, d.GetPixel(-4, 5)) << "outside the clip";
+  // New storage is attached again.
+  d.MoveOrigin(-10, 0, 1);
+  d.SetSize(6, 6, 32);
+  d.FillRect({0, 0, 6, 6}, 0, 256);
+  r->ops->FillEllipse(r, 3, 3, 2, 2);
+  EXPECT_EQ(0xFFFF0000u, d.GetPixel(3, 3));
 }
 
 TEST(DIB, UnitTablesAndFormatRegistration) {

@@ -31,7 +31,7 @@ inline void BE32(TBytes& b, uint32_t v) {
 
 // ---- BMP ------------------------------------------------------------------------------
 
-struct TBmpSpec {
+struct TBmpLayout {
   bool Core = false;       // 12-byte header with 3-byte colour entries
   uint32_t HeaderSize = 0;  // 0: 12 or 40 as Core says
   int32_t Width = 1;
@@ -47,7 +47,7 @@ struct TBmpSpec {
   uint32_t Gap = 0;  // bytes between the colour table and the pixels (file header offset)
 };
 
-inline TBytes MakeBmp(const TBmpSpec& s) {
+inline TBytes MakeBmp(const TBmpLayout& s) {
   TBytes info;
   const uint32_t headerSize = s.HeaderSize ? s.HeaderSize : (s.Core ? 12 : 40);
   LE32(info, headerSize);
@@ -103,7 +103,7 @@ inline TBytes PadRows(const std::vector<TBytes>& Rows, bool BottomUp) {
 
 // ---- TGA ------------------------------------------------------------------------------
 
-struct TTgaSpec {
+struct TTgaLayout {
   uint8_t ImageType = 2;
   uint16_t Width = 1, Height = 1;
   uint8_t Depth = 24;
@@ -115,7 +115,7 @@ struct TTgaSpec {
   TBytes Pixels;  // file rows in file order
 };
 
-inline TBytes MakeTga(const TTgaSpec& s) {
+inline TBytes MakeTga(const TTgaLayout& s) {
   TBytes out = {static_cast<uint8_t>(s.Id.size()), s.ColorMapType, s.ImageType};
   LE16(out, 0);
   LE16(out, s.ColorMapLength);
@@ -142,7 +142,7 @@ inline void PngChunk(TBytes& out, const char* type, const TBytes& data) {
   BE32(out, static_cast<uint32_t>(crc32(0, td.data(), static_cast<uInt>(td.size()))));
 }
 
-struct TPngSpec {
+struct TPngLayout {
   uint32_t Width = 1, Height = 1;
   uint8_t Depth = 8, ColorType = 2, Interlace = 0;
   // Sample c (0..channels-1) of pixel (x, y), in 0 .. 2^Depth - 1.
@@ -158,7 +158,7 @@ inline int PngChannels(int ColorType) {
   return ColorType == 0 || ColorType == 3 ? 1 : ColorType == 2 ? 3 : ColorType == 4 ? 2 : 4;
 }
 
-inline TBytes PngScanlines(const TPngSpec& s) {
+inline TBytes PngScanlines(const TPngLayout& s) {
   const int ch = PngChannels(s.ColorType);
   const int bpp = ch * s.Depth;
   const size_t filterBpp = static_cast<size_t>(std::max(1, bpp / 8));
@@ -209,7 +209,7 @@ inline TBytes PngScanlines(const TPngSpec& s) {
   return raw;
 }
 
-inline TBytes MakePng(const TPngSpec& s) {
+inline TBytes MakePng(const TPngLayout& s) {
   TBytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   TBytes ihdr;
   BE32(ihdr, s.Width);

@@ -105,11 +105,11 @@ TEST(BmpCodec, BottomUpAndTopDownFilesGiveTheSamePicture) {
     for (int x = 0; x < 3; ++x) r.insert(r.end(), {static_cast<uint8_t>(x), static_cast<uint8_t>(y), 0x80});
     rows.push_back(r);
   }
-  testimg::TBmpSpec up{.Width = 3, .Height = 3, .Pixels = testimg::PadRows(rows, true)};
-  testimg::TBmpSpec down = up;
+  testimg::TBmpLayout up{.Width = 3, .Height = 3, .Pixels = testimg::PadRows(rows, true)};
+  testimg::TBmpLayout down = up;
   down.Height = -3;
   down.Pixels = testimg::PadRows(rows, false);
-  testimg::TBmpSpec core = up;
+  testimg::TBmpLayout core = up;
   core.Core = true;
   const TDecoded a = Decode(MakeBmp(up), TFormat::DibBlock);
   const TDecoded b = Decode(MakeBmp(down), TFormat::DibBlock);
@@ -125,7 +125,7 @@ TEST(BmpCodec, BottomUpAndTopDownFilesGiveTheSamePicture) {
 TEST(BmpCodec, SixteenBitPixelsUseFiveFiveFiveOrTheirMasks) {
   // 7FFF and 001F without masks; F800 and 07E0 with 5-6-5 masks.
   const TBytes px = {0xFF, 0x7F, 0x1F, 0x00, 0x00, 0xF8, 0xE0, 0x07};
-  testimg::TBmpSpec s{.Width = 4, .Height = -1, .BitCount = 16, .Pixels = px};
+  testimg::TBmpLayout s{.Width = 4, .Height = -1, .BitCount = 16, .Pixels = px};
   const TDecoded d = Decode(MakeBmp(s), TFormat::DibBlock);
   ASSERT_EQ(TImageStatus::Ok, d.Status);
   EXPECT_EQ(TDIBPixelFormat::Default16(), d.Desc.Format);
@@ -143,7 +143,7 @@ TEST(BmpCodec, SixteenBitPixelsUseFiveFiveFiveOrTheirMasks) {
 
 TEST(BmpCodec, IndexedImagesCarryTheirColourTable) {
   // A 2-colour core image (3-byte entries) and a 4-bit image that uses 3 of 16 colours.
-  testimg::TBmpSpec mono{.Core = true, .Width = 9, .Height = 1, .BitCount = 1,
+  testimg::TBmpLayout mono{.Core = true, .Width = 9, .Height = 1, .BitCount = 1,
                          .Colors = {0x000000, 0x00FF8040}, .Pixels = {0xA5, 0x80, 0, 0}};
   const TDecoded m = Decode(MakeBmp(mono), TFormat::DibBlock);
   ASSERT_EQ(TImageStatus::Ok, m.Status);
@@ -151,7 +151,7 @@ TEST(BmpCodec, IndexedImagesCarryTheirColourTable) {
   EXPECT_EQ(0xFF000000u, At(m, 1, 0));
   EXPECT_EQ(0xFFFF8040u, At(m, 8, 0));
 
-  testimg::TBmpSpec nib{.Width = 3, .Height = 1, .BitCount = 4, .ColorsUsed = 3,
+  testimg::TBmpLayout nib{.Width = 3, .Height = 1, .BitCount = 4, .ColorsUsed = 3,
                         .Colors = {0x111111, 0x222222, 0x333333}, .Pixels = {0x21, 0x00, 0, 0}};
   const TDecoded n = Decode(MakeBmp(nib), TFormat::DibBlock);
   ASSERT_EQ(TImageStatus::Ok, n.Status);
@@ -162,7 +162,7 @@ TEST(BmpCodec, IndexedImagesCarryTheirColourTable) {
 }
 
 TEST(BmpCodec, FileHeaderOffsetSkipsAGapBeforeThePixels) {
-  testimg::TBmpSpec s{.Width = 1, .Height = 1, .Pixels = {1, 2, 3, 0}, .FileHeader = true, .Gap = 10};
+  testimg::TBmpLayout s{.Width = 1, .Height = 1, .Pixels = {1, 2, 3, 0}, .FileHeader = true, .Gap = 10};
   const TDecoded d = Decode(MakeBmp(s), TFormat::BmpFile);
   ASSERT_EQ(TImageStatus::Ok, d.Status);
   EXPECT_EQ(0xFF030201u, At(d, 0, 0));
@@ -202,7 +202,7 @@ TEST(BmpCodec, RunLengthDecoding) {
     }
   }
   // Through the reader: RLE8 in a file with its colour table.
-  testimg::TBmpSpec s{.Width = 2, .Height = 1, .BitCount = 8, .Compression = 1, .ColorsUsed = 2,
+  testimg::TBmpLayout s{.Width = 2, .Height = 1, .BitCount = 8, .Compression = 1, .ColorsUsed = 2,
                       .Colors = {0x0000FF, 0x00FF00}, .Pixels = {1, 1, 1, 0, 0, 1}};
   const TDecoded d = Decode(MakeBmp(s), TFormat::DibBlock);
   ASSERT_EQ(TImageStatus::Ok, d.Status);
@@ -211,10 +211,10 @@ TEST(BmpCodec, RunLengthDecoding) {
 }
 
 TEST(BmpCodec, MalformedFilesFailWithoutReadingPastTheData) {
-  const testimg::TBmpSpec good{.Width = 2, .Height = 2, .BitCount = 24, .Pixels = TBytes(16, 1)};
+  const testimg::TBmpLayout good{.Width = 2, .Height = 2, .BitCount = 24, .Pixels = TBytes(16, 1)};
   struct TCase {
     const char* Name;
-    std::function<void(testimg::TBmpSpec&)> Change;
+    std::function<void(testimg::TBmpLayout&)> Change;
     TImageStatus Expect;
   };
   const TCase cases[] = {
@@ -240,7 +240,7 @@ TEST(BmpCodec, MalformedFilesFailWithoutReadingPastTheData) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    testimg::TBmpSpec s = good;
+    testimg::TBmpLayout s = good;
     c.Change(s);
     TBytes file = MakeBmp(s);
     // The exact-size copy lets AddressSanitizer see any read past the end.
@@ -250,7 +250,7 @@ TEST(BmpCodec, MalformedFilesFailWithoutReadingPastTheData) {
   // The file header: nothing, too short, not "BM".
   EXPECT_EQ(TImageStatus::NoData, Decode({}, TFormat::BmpFile).Status);
   EXPECT_EQ(TImageStatus::Invalid, Decode({'B', 'M', 0, 0}, TFormat::BmpFile).Status);
-  TBytes notBm = MakeBmp(testimg::TBmpSpec{.Pixels = {1, 2, 3, 0}, .FileHeader = true});
+  TBytes notBm = MakeBmp(testimg::TBmpLayout{.Pixels = {1, 2, 3, 0}, .FileHeader = true});
   notBm[1] = 'A';
   EXPECT_EQ(TImageStatus::Invalid, Decode(notBm, TFormat::BmpFile).Status);
   // The DIB block: no bytes is no data (the bitmap empties); two bytes are malformed.
@@ -259,7 +259,7 @@ TEST(BmpCodec, MalformedFilesFailWithoutReadingPastTheData) {
 }
 
 TEST(BmpCodec, EveryTruncationOfAValidFileFailsCleanly) {
-  testimg::TBmpSpec s{.Width = 5, .Height = 3, .BitCount = 8, .ColorsUsed = 4,
+  testimg::TBmpLayout s{.Width = 5, .Height = 3, .BitCount = 8, .ColorsUsed = 4,
                       .Colors = {1, 2, 3, 4}, .Pixels = TBytes(24, 2), .FileHeader = true};
   const TBytes file = MakeBmp(s);
   ASSERT_EQ(TImageStatus::Ok, Decode(file, TFormat::BmpFile).Status);
@@ -274,10 +274,10 @@ TEST(BmpCodec, EveryTruncationOfAValidFileFailsCleanly) {
 TEST(TgaCodec, OriginBitChoosesRowOrderAndExtraFieldsAreSkipped) {
   // 2 x 2, 24-bit: file rows (1,2) and (3,4) as blue bytes.
   const TBytes rows = {1, 0, 0, 2, 0, 0, 3, 0, 0, 4, 0, 0};
-  testimg::TTgaSpec bottom{.Width = 2, .Height = 2, .Pixels = rows};
-  testimg::TTgaSpec top = bottom;
+  testimg::TTgaLayout bottom{.Width = 2, .Height = 2, .Pixels = rows};
+  testimg::TTgaLayout top = bottom;
   top.Descriptor = 0x20;
-  testimg::TTgaSpec extras = bottom;
+  testimg::TTgaLayout extras = bottom;
   extras.Id = "picture";
   extras.ColorMapType = 1;
   extras.ColorMapLength = 3;
@@ -343,7 +343,7 @@ TEST(PngCodec, EveryColourTypeAndDepthDecodesAndInterlacingGivesTheSamePicture) 
   for (int i = 0; i < 200; ++i) palette.push_back(static_cast<uint32_t>(i * 0x010203));
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.ColorType) + "/" + std::to_string(c.Depth));
-    testimg::TPngSpec s{.Width = 19, .Height = 11, .Depth = c.Depth, .ColorType = c.ColorType};
+    testimg::TPngLayout s{.Width = 19, .Height = 11, .Depth = c.Depth, .ColorType = c.ColorType};
     s.Sample = [&](uint32_t x, uint32_t y, int ch) { return Pattern(x, y, ch, c.Depth); };
     if (c.ColorType == 3) s.Palette = palette;
     const TDecoded plain = Decode(MakePng(s), TFormat::Png);
@@ -400,7 +400,7 @@ TEST(PngCodec, WriteThenReadKeepsColoursAndDensity) {
 }
 
 TEST(PngCodec, MalformedFilesFail) {
-  const testimg::TPngSpec good{.Width = 4, .Height = 3, .Sample = [](uint32_t x, uint32_t y, int c) { return x + y + c; }};
+  const testimg::TPngLayout good{.Width = 4, .Height = 3, .Sample = [](uint32_t x, uint32_t y, int c) { return x + y + c; }};
   const TBytes file = MakePng(good);
   ASSERT_EQ(TImageStatus::Ok, Decode(file, TFormat::Png).Status);
   struct TCase {
@@ -408,9 +408,9 @@ TEST(PngCodec, MalformedFilesFail) {
     std::function<TBytes()> Make;
     TImageStatus Expect;
   };
-  auto withSpec = [&](std::function<void(testimg::TPngSpec&)> change) {
+  auto withChange = [&](std::function<void(testimg::TPngLayout&)> change) {
     return [=] {
-      testimg::TPngSpec s = good;
+      testimg::TPngLayout s = good;
       change(s);
       return MakePng(s);
     };
@@ -418,13 +418,13 @@ TEST(PngCodec, MalformedFilesFail) {
   const TCase cases[] = {
       {"bad signature", [&] { TBytes b = file; b[1] = 'X'; return b; }, TImageStatus::Invalid},
       {"bad IHDR CRC", [&] { TBytes b = file; b[29] ^= 1; return b; }, TImageStatus::Invalid},
-      {"depth 3", withSpec([](auto& s) { s.Depth = 3, s.ColorType = 0; }), TImageStatus::Invalid},
-      {"colour type 5", withSpec([](auto& s) { s.ColorType = 5; }), TImageStatus::Invalid},
-      {"palette image without PLTE", withSpec([](auto& s) { s.ColorType = 3; }), TImageStatus::Invalid},
-      {"unknown critical chunk", withSpec([](auto& s) { s.ExtraChunks = {{"ABCD", {1}}}; }), TImageStatus::Invalid},
-      {"unknown ancillary chunk is skipped", withSpec([](auto& s) { s.ExtraChunks = {{"abCD", {1, 2}}}; }), TImageStatus::Ok},
-      {"filter type 5", withSpec([](auto& s) { s.FilterCycle = 6; s.Height = 6; }), TImageStatus::Invalid},
-      {"split IDAT chunks", withSpec([](auto& s) { s.IdatSplit = 3; }), TImageStatus::Ok},
+      {"depth 3", withChange([](auto& s) { s.Depth = 3, s.ColorType = 0; }), TImageStatus::Invalid},
+      {"colour type 5", withChange([](auto& s) { s.ColorType = 5; }), TImageStatus::Invalid},
+      {"palette image without PLTE", withChange([](auto& s) { s.ColorType = 3; }), TImageStatus::Invalid},
+      {"unknown critical chunk", withChange([](auto& s) { s.ExtraChunks = {{"ABCD", {1}}}; }), TImageStatus::Invalid},
+      {"unknown ancillary chunk is skipped", withChange([](auto& s) { s.ExtraChunks = {{"abCD", {1, 2}}}; }), TImageStatus::Ok},
+      {"filter type 5", withChange([](auto& s) { s.FilterCycle = 6; s.Height = 6; }), TImageStatus::Invalid},
+      {"split IDAT chunks", withChange([](auto& s) { s.IdatSplit = 3; }), TImageStatus::Ok},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -455,7 +455,7 @@ TEST(PngCodec, MalformedFilesFail) {
 }
 
 TEST(PngCodec, PaletteIndexBeyondThePaletteIsBlack) {
-  testimg::TPngSpec s{.Width = 2, .Height = 1, .Depth = 8, .ColorType = 3,
+  testimg::TPngLayout s{.Width = 2, .Height = 1, .Depth = 8, .ColorType = 3,
                       .Sample = [](uint32_t x, uint32_t, int) { return x ? 9u : 0u; }, .Palette = {0x123456}};
   const TDecoded d = Decode(MakePng(s), TFormat::Png);
   ASSERT_EQ(TImageStatus::Ok, d.Status);

@@ -1,4 +1,5 @@
-// Writes the fuzz seed corpus: small valid files of every kind the readers accept.
+// Writes the fuzz seed corpus: small valid files of every kind the readers accept
+// (".block": a bare DIB block as form streams and the clipboard carry it).
 //   graphics_fuzz_seeds tests/data/fuzz
 #include <cstdio>
 #include <string>
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
   Root = argv[1];
   // BMP files and bare DIB blocks.
   Save("bmp/rgb24-bottom-up.bmp", MakeBmp({.Width = 5, .Height = 3, .Pixels = Ramp(48), .FileHeader = true}));
-  Save("bmp/rgb32-top-down.dib", MakeBmp({.Width = 3, .Height = -2, .BitCount = 32, .Pixels = Ramp(24)}));
+  Save("bmp/rgb32-top-down.block", MakeBmp({.Width = 3, .Height = -2, .BitCount = 32, .Pixels = Ramp(24)}));
   Save("bmp/pal8-gap.bmp", MakeBmp({.Width = 4, .Height = 2, .BitCount = 8, .ColorsUsed = 3,
                                      .Colors = {0xFF0000, 0x00FF00, 0x0000FF}, .Pixels = {0, 1, 2, 1, 2, 1, 0, 0},
                                      .FileHeader = true, .Gap = 6}));
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
                                 .Pixels = {5, 0x12, 0, 0, 0, 3, 0xAB, 0xC0, 0, 1}, .FileHeader = true}));
   Save("bmp/rgb565.bmp", MakeBmp({.Width = 3, .Height = 2, .BitCount = 16, .Compression = 3,
                                   .Masks = {0xF800, 0x07E0, 0x001F}, .Pixels = Ramp(16), .FileHeader = true}));
-  Save("bmp/rgb555.dib", MakeBmp({.Width = 2, .Height = 2, .BitCount = 16, .Pixels = Ramp(8)}));
+  Save("bmp/rgb555.block", MakeBmp({.Width = 2, .Height = 2, .BitCount = 16, .Pixels = Ramp(8)}));
   // TGA files.
   Save("tga/rgb24.tga", MakeTga({.Width = 4, .Height = 3, .Pixels = Ramp(36)}));
   Save("tga/rgba32-top-id.tga", MakeTga({.Width = 3, .Height = 2, .Depth = 32, .Descriptor = 0x28, .Id = "seed",
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
                        {"pal4-interlaced", 3, 4, 1}, {"grey-alpha8", 4, 8, 0}, {"rgba8", 6, 8, 0},
                        {"rgba16-interlaced", 6, 16, 1}};
   for (const TPng& p : pngs) {
-    TPngSpec s{.Width = 9, .Height = 5, .Depth = p.Depth, .ColorType = p.Type, .Interlace = p.Interlace};
+    TPngLayout s{.Width = 9, .Height = 5, .Depth = p.Depth, .ColorType = p.Type, .Interlace = p.Interlace};
     const int depth = p.Depth;
     s.Sample = [=](uint32_t x, uint32_t y, int c) { return sample(x, y, c, depth); };
     if (p.Type == 3) s.Palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x808080};

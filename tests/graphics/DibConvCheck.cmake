@@ -1,0 +1,47 @@
+# The command-line contract of dibconv, over the image seeds: every seed converts to
+# PNG and to BMP (also at a chosen depth), the PNG converts back, and bad input or bad
+# options exit non-zero without creating the output.
+#   cmake -DRUN=<emulator> -DTOOL=<dibconv.exe> -DSEEDS=<dir> -DWORK=<dir> -P DibConvCheck.cmake
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+function(run expect_ok)
+  execute_process(COMMAND ${RUN} ${TOOL} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(expect_ok AND NOT rc EQUAL 0)
+    message(FATAL_ERROR "dibconv ${ARGN} failed (${rc}): ${out}${err}")
+  elseif(NOT expect_ok AND rc EQUAL 0)
+    message(FATAL_ERROR "dibconv ${ARGN} succeeded but should fail")
+  endif()
+  if(NOT expect_ok)
+    string(REGEX MATCHALL "\n" lines "${err}")
+    list(LENGTH lines n)
+    if(NOT n EQUAL 1 AND NOT n EQUAL 2)
+      message(FATAL_ERROR "dibconv ${ARGN}: expected a one-line error, got: ${err}")
+    endif()
+  endif()
+endfunction()
+
+file(GLOB seeds ${SEEDS}/bmp/*.bmp ${SEEDS}/png/*.png ${SEEDS}/tga/*.tga)
+foreach(seed ${seeds})
+  get_filename_component(name ${seed} NAME)
+  run(TRUE ${seed} ${WORK}/${name}.png)
+  run(TRUE ${WORK}/${name}.png ${WORK}/${name}.bmp)
+  run(TRUE ${seed} ${WORK}/${name}.8.bmp --bits 8)
+  foreach(f ${name}.png ${name}.bmp ${name}.8.bmp)
+    if(NOT EXISTS ${WORK}/${f})
+      message(FATAL_ERROR "dibconv wrote no ${f}")
+    endif()
+  endforeach()
+endforeach()
+
+# A truncated file, a missing file and bad options write nothing.
+file(WRITE ${WORK}/cut.bmp "BM")
+run(FALSE ${WORK}/cut.bmp ${WORK}/cut-out.bmp)
+run(FALSE ${WORK}/missing.png ${WORK}/missing-out.bmp)
+run(FALSE ${SEEDS}/png/rgb8.png ${WORK}/bits-out.bmp --bits 3)
+run(FALSE ${SEEDS}/png/rgb8.png ${WORK}/bits-out.png --bits 8)
+foreach(f cut-out.bmp missing-out.bmp bits-out.bmp bits-out.png)
+  if(EXISTS ${WORK}/${f})
+    message(FATAL_ERROR "dibconv created ${f} after a failure")
+  endif()
+endforeach()
