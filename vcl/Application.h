@@ -93,6 +93,9 @@ class TApplication : public TComponent {
     if (modalLevel_ > 0) --modalLevel_;
   }
   TPopupMode ModalPopupMode = pmNone;
+  // The number format never follows the system's (vcl::FormatSettings stays as the
+  // library sets it); kept for code that switches it off explicitly.
+  bool UpdateFormatSettings = false;
 
   // ---- activation ----
   bool Active() const { return active_; }

@@ -410,17 +410,18 @@ void TControl::Dispatch(TMessage& m) {
     case CM_MOUSELEAVE: return CMMouseEnterLeave(m, false);
     case CM_MOUSEWHEEL: return CMMouseWheel(m);
     case CM_HITTEST: m.Result = HTCLIENT; return;
+    // WParam non-zero: take the colour (font) in LParam instead of the parent's.
     case CM_PARENTCOLORCHANGED:
-      if (parentColor_ && parent_) {
-        color_ = parent_->Color();
+      if (parentColor_ && (parent_ || m.WParam)) {
+        color_ = m.WParam ? static_cast<TColor>(m.LParam) : parent_->Color();
         parentColor_ = true;
         Perform(CM_COLORCHANGED, 0, 0);
       }
       return;
     case CM_PARENTFONTCHANGED:
-      if (parentFont_ && parent_) {
+      if (parentFont_ && (parent_ || m.WParam)) {
         font_.OnChange = {};
-        font_.Assign(parent_->Font());
+        font_.Assign(m.WParam ? reinterpret_cast<TFont*>(m.LParam) : parent_->Font());
         font_.OnChange = MakeEvent<&TControl::FontChanged>(this);
         Perform(CM_FONTCHANGED, 0, 0);
       }

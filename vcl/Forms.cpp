@@ -5,6 +5,7 @@
 #include "vcl/Consts.h"
 #include "vcl/FormResources.h"
 #include "vcl/Menus.h"
+#include "vcl/SysInit.h"
 
 namespace vcl {
 
@@ -91,6 +92,16 @@ void TForm::DeclareProperties(TClassDecl<TForm>& d) {
   d.Event<&TControl::OnResize>("OnResize");
   d.Event<&TCustomForm::OnShow>("OnShow");
 }
+
+namespace {
+// The application and the screen live until the library ends; the plugin's units
+// (finalized before this one) have let go of their forms by then.
+void FinalizeForms() {
+  FreeApplication();
+  FreeScreen();
+}
+TUnitRegistration gFormsUnit("Forms", urPlatformForms, nullptr, &FinalizeForms);
+}  // namespace
 
 TCustomForm* GetParentForm(TControl* c) { return dynamic_cast<TCustomForm*>(GetParentFormControl(c)); }
 

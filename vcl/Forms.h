@@ -82,8 +82,8 @@ class TCustomForm : public TWinControl {
 
   void Show();
   void Hide();
-  TModalResult ShowModal();
-  void Close();
+  virtual TModalResult ShowModal();
+  virtual void Close();
   bool CloseQuery();
   void Release();  // frees the form once the messages pending now are processed
 

@@ -470,3 +470,45 @@ TEST(Menus, PopupFiresOnPopupAndPostsTheChosenCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+// The editor's way into a host: its panel leaves the hidden form for the host's
+// window and comes back.
+TEST_F(Forms, APanelMovesBetweenForeignWindowsAndBackIntoItsHiddenForm) {
+  THostWindow a(20, 20, 300, 200), b(40, 40, 300, 200);
+  auto* form = Create<TTestEditorForm>(nullptr);
+  TTestPanel* panel = form->Panel;
+  ASSERT_NE(panel, nullptr);
+  auto embed = [](TWinControl* c, HWND parent) {
+    if (!parent) c->Hide();
+    c->SetParent(nullptr);
+    c->SetParentWindow(parent);
+    if (parent) c->Show();
+  };
+  auto reclaim = [](TWinControl* c, TWinControl* container) {
+    c->SetParent(nullptr);
+    c->SetParentWindow(container->Handle());
+  };
+  embed(panel, a.hwnd);
+  HWND inA = panel->Handle();
+  EXPECT_EQ(GetParent(inA), a.hwnd);
+  EXPECT_TRUE(IsWindowVisible(inA));
+  EXPECT_EQ(panel->Owner(), form) << "the form still owns it";
+  embed(panel, b.hwnd);
+  EXPECT_EQ(GetParent(panel->Handle()), b.hwnd) << "the same panel moved from A to B";
+  EXPECT_EQ(panel->Handle(), inA) << "moving between foreign windows keeps the window";
+  reclaim(panel, form);
+  EXPECT_EQ(GetParent(panel->Handle()), form->Handle());
+  EXPECT_FALSE(IsWindowVisible(form->Handle()));
+  EXPECT_FALSE(IsWindowVisible(panel->Handle())) << "nothing of the editor shows while it is reclaimed";
+  EXPECT_EQ(FindControl(panel->Handle()), panel);
+  // The knob on the panel still takes clicks wherever the panel is.
+  embed(panel, a.hwnd);
+  SendMessageW(panel->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  SendMessageW(panel->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  TObject::Free(form);
+  EXPECT_TRUE(IsWindow(a.hwnd));
+}
+
+}  // namespace
