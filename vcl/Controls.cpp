@@ -670,9 +670,18 @@ void SetMouseControl(TControl* c) {
 
 // ---- lookups -------------------------------------------------------------------------------
 
+const wchar_t* ControlPropName() {
+  static const String name = L"VantorControl" + IntToHex(reinterpret_cast<uintptr_t>(FrameworkInstance()), 8);
+  return name.c_str();
+}
+
 TWinControl* FindControl(HWND h) {
   if (!h) return nullptr;
-  return static_cast<TWinControl*>(GetPropW(h, kControlProp));
+  // Another process's window may carry a property of the same name.
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  if (pid != GetCurrentProcessId()) return nullptr;
+  return static_cast<TWinControl*>(GetPropW(h, ControlPropName()));
 }
 
 TWinControl* TWinControl::FromHandle(HWND h) { return FindControl(h); }

@@ -371,6 +371,7 @@ class TWinControl : public TControl {
   void UpdateShowing();
 
  protected:
+  void Loaded() override;
   virtual void CreateParams(TCreateParams& Params);
   virtual void CreateWindowHandle(const TCreateParams& Params);
   virtual void CreateWnd();

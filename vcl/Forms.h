@@ -97,7 +97,7 @@ class TCustomForm : public TWinControl {
   TRect GetClientRect() const override;
   void Dispatch(TMessage& Message) override;
   void ChangeScale(int M, int D) override;
-  virtual void Paint();
+  void Paint() override;
   void PaintWindow(HDC DC) override;
 
   // A client size before the window exists: the frame of the current styles added.

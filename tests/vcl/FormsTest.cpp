@@ -512,3 +512,32 @@ TEST_F(Forms, APanelMovesBetweenForeignWindowsAndBackIntoItsHiddenForm) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Forms, ChildrenReadFromAFileAreAlignedAndAnchoredOnceLoaded) {
+  auto* form = new TForm(nullptr);  // no form file of its own: read one by hand
+  ReadComponentText(R"(object F: TForm
+  BorderStyle = bsNone
+  ClientHeight = 100
+  ClientWidth = 200
+  object Top1: TTestPanel
+    Height = 20
+    Align = alTop
+  end
+  object Fill: TTestPanel
+    Align = alClient
+  end
+end
+)",
+                    form);
+  auto* top = static_cast<TControl*>(form->FindComponent(L"Top1"));
+  auto* fill = static_cast<TControl*>(form->FindComponent(L"Fill"));
+  EXPECT_EQ(top->BoundsRect(), (TRect{0, 0, 200, 20}));
+  EXPECT_EQ(fill->BoundsRect(), (TRect{0, 20, 200, 100}));
+  form->SetClientSize(300, 150);
+  EXPECT_EQ(fill->BoundsRect(), (TRect{0, 20, 300, 150}));
+  TObject::Free(form);
+}
+
+}  // namespace
