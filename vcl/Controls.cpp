@@ -207,13 +207,13 @@ TPoint TControl::ScreenToClient(TPoint p) const {
 }
 
 TPoint TControl::ClientToParent(TPoint p, TWinControl* AParent) const {
+  if (!AParent) AParent = parent_;
   const TControl* c = this;
   while (c && c != AParent) {
-    if (!c->parent_ && AParent) throw EInvalidOperation(Format(msg::ParentRequired, Name()));
     p = {p.X + c->left_, p.Y + c->top_};
     c = c->parent_;
-    if (!AParent && c) break;
   }
+  if (!AParent || c != AParent) throw EInvalidOperation(Format(msg::ParentRequired, Name()));
   return p;
 }
 
@@ -224,12 +224,8 @@ TPoint TControl::ParentToClient(TPoint p, TWinControl* AParent) const {
 
 void TControl::SetAlign(TAlign v) {
   if (v == align_) return;
-  TAlign old = align_;
   align_ = v;
   anchors_ = AnchorAlign[v];
-  if (!IsLoading() && old != alNone && v == alNone && parent_) {
-    // Back to free placement: the size from before the alignment is not known any more.
-  }
   RequestAlign();
 }
 
