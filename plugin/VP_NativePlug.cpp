@@ -115,7 +115,7 @@ TNativeVantorPlug::~TNativeVantorPlug() {
   Renderer.reset();
   vcl::TObject* editor = Editor;
   Editor = nullptr;
-  delete editor;
+  vcl::TObject::Free(editor);
   PathManager.reset();
   SideInputs.reset();
   SideOutputs.reset();

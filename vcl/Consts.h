@@ -52,6 +52,8 @@ inline constexpr wchar_t OutOfResources[] = L"Out of system resources";
 inline constexpr wchar_t UnknownExtension[] = L"Unknown picture file extension (.%s)";
 inline constexpr wchar_t UnknownClipboardFormat[] = L"Unsupported clipboard format";
 inline constexpr wchar_t InvalidBitmap[] = L"Bitmap image is not valid";
+inline constexpr wchar_t DIBInvalid[] = L"DIB is invalid";            // EInvalidGraphic of the 32-bit bitmaps
+inline constexpr wchar_t CannotBeMade[] = L"%s cannot be made";       // EOutOfResources, with the object's kind
 inline constexpr wchar_t CannotOpenClipboard[] = L"Cannot open clipboard";
 inline constexpr wchar_t ScanLine[] = L"Scan line index out of range";
 

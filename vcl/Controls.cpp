@@ -207,13 +207,13 @@ TPoint TControl::ScreenToClient(TPoint p) const {
 }
 
 TPoint TControl::ClientToParent(TPoint p, TWinControl* AParent) const {
+  if (!AParent) AParent = parent_;
   const TControl* c = this;
   while (c && c != AParent) {
-    if (!c->parent_ && AParent) throw EInvalidOperation(Format(msg::ParentRequired, Name()));
     p = {p.X + c->left_, p.Y + c->top_};
     c = c->parent_;
-    if (!AParent && c) break;
   }
+  if (!AParent || c != AParent) throw EInvalidOperation(Format(msg::ParentRequired, Name()));
   return p;
 }
 
@@ -224,12 +224,8 @@ TPoint TControl::ParentToClient(TPoint p, TWinControl* AParent) const {
 
 void TControl::SetAlign(TAlign v) {
   if (v == align_) return;
-  TAlign old = align_;
   align_ = v;
   anchors_ = AnchorAlign[v];
-  if (!IsLoading() && old != alNone && v == alNone && parent_) {
-    // Back to free placement: the size from before the alignment is not known any more.
-  }
   RequestAlign();
 }
 
@@ -410,17 +406,18 @@ void TControl::Dispatch(TMessage& m) {
     case CM_MOUSELEAVE: return CMMouseEnterLeave(m, false);
     case CM_MOUSEWHEEL: return CMMouseWheel(m);
     case CM_HITTEST: m.Result = HTCLIENT; return;
+    // WParam non-zero: take the colour (font) in LParam instead of the parent's.
     case CM_PARENTCOLORCHANGED:
-      if (parentColor_ && parent_) {
-        color_ = parent_->Color();
+      if (parentColor_ && (parent_ || m.WParam)) {
+        color_ = m.WParam ? static_cast<TColor>(m.LParam) : parent_->Color();
         parentColor_ = true;
         Perform(CM_COLORCHANGED, 0, 0);
       }
       return;
     case CM_PARENTFONTCHANGED:
-      if (parentFont_ && parent_) {
+      if (parentFont_ && (parent_ || m.WParam)) {
         font_.OnChange = {};
-        font_.Assign(parent_->Font());
+        font_.Assign(m.WParam ? reinterpret_cast<TFont*>(m.LParam) : parent_->Font());
         font_.OnChange = MakeEvent<&TControl::FontChanged>(this);
         Perform(CM_FONTCHANGED, 0, 0);
       }
@@ -669,9 +666,18 @@ void SetMouseControl(TControl* c) {
 
 // ---- lookups -------------------------------------------------------------------------------
 
+const wchar_t* ControlPropName() {
+  static const String name = L"VantorControl" + IntToHex(reinterpret_cast<uintptr_t>(FrameworkInstance()), 8);
+  return name.c_str();
+}
+
 TWinControl* FindControl(HWND h) {
   if (!h) return nullptr;
-  return static_cast<TWinControl*>(GetPropW(h, kControlProp));
+  // Another process's window may carry a property of the same name.
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  if (pid != GetCurrentProcessId()) return nullptr;
+  return static_cast<TWinControl*>(GetPropW(h, ControlPropName()));
 }
 
 TWinControl* TWinControl::FromHandle(HWND h) { return FindControl(h); }

@@ -371,6 +371,7 @@ class TWinControl : public TControl {
   void UpdateShowing();
 
  protected:
+  void Loaded() override;
   virtual void CreateParams(TCreateParams& Params);
   virtual void CreateWindowHandle(const TCreateParams& Params);
   virtual void CreateWnd();
@@ -387,7 +388,6 @@ class TWinControl : public TControl {
   void WMMouseWheel(TMessage& m);
   void WMContextMenuWin(TMessage& m);
   bool IsControlMouseMsg(TMessage& m);
-  void SetWindowHandleField(HWND h) { handle_ = h; }
 
  private:
   friend class TControl;
@@ -398,7 +398,6 @@ class TWinControl : public TControl {
   void PaddingChanged(TObject*);
   void DoAlign(TAlign a, TControl* AControl, TRect& Rect);
   void AnchorChildren();
-  void RestackWindows();
 
   HWND handle_ = nullptr;
   HWND parentWindow_ = nullptr;
@@ -407,7 +406,6 @@ class TWinControl : public TControl {
   int alignLevel_ = 0;
   TPadding padding_;
   TBrush brush_;
-  TPoint clientSizeForAnchors_;
   bool trackingLeave_ = false;
   bool showing_ = false;
 };

@@ -6,7 +6,9 @@
 
 namespace vcl {
 
-inline constexpr wchar_t kControlProp[] = L"VantorControl";
+// The name is unique per copy of the framework in the process, so that windows of
+// another library built on it are never taken for ours.
+const wchar_t* ControlPropName();
 TControl* GetCaptureControlRecord();
 void ClearCaptureControlRecord();
 

@@ -49,6 +49,7 @@ inline constexpr UINT CM_CANCELMODE = CM_BASE + 4;
 inline constexpr UINT CM_DIALOGKEY = CM_BASE + 5;        // WParam key, LParam key data
 inline constexpr UINT CM_DIALOGCHAR = CM_BASE + 6;       // WParam character, LParam key data
 inline constexpr UINT CM_FOCUSCHANGED = CM_BASE + 7;     // LParam: the control with the focus
+// WParam non-zero: LParam holds the font (TFont*) or colour to take instead of the parent's.
 inline constexpr UINT CM_PARENTFONTCHANGED = CM_BASE + 8;
 inline constexpr UINT CM_PARENTCOLORCHANGED = CM_BASE + 9;
 inline constexpr UINT CM_HITTEST = CM_BASE + 10;         // LParam: point in the control; answer 0 or HTCLIENT

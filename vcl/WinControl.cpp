@@ -15,6 +15,21 @@ namespace {
 thread_local TWinControl* tCreationControl = nullptr;
 
 using GetGestureInfoFn = BOOL(WINAPI*)(HANDLE, void*);
+struct TGestureConfigRecord {
+  DWORD dwID, dwWant, dwBlock;
+};
+using SetGestureConfigFn = BOOL(WINAPI*)(HWND, DWORD, UINT, TGestureConfigRecord*, UINT);
+struct TGestureNotifyRecord {
+  UINT cbSize;
+  DWORD dwFlags;
+  HWND hwndTarget;
+  POINTS ptsLocation;
+  DWORD dwInstanceID;
+};
+
+void* User32Function(const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name));
+}
 using CloseGestureInfoHandleFn = BOOL(WINAPI*)(HANDLE);
 
 // GESTUREINFO as the system defines it (the MinGW headers of some versions lack it).
@@ -39,7 +54,7 @@ LRESULT CALLBACK StdWndProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     if (!c) return DefWindowProcW(h, msg, w, l);
     tCreationControl = nullptr;
     c->handle_ = h;
-    SetPropW(h, kControlProp, c);
+    SetPropW(h, ControlPropName(), c);
   }
   TMessage m{msg, w, l, 0};
   try {
@@ -50,7 +65,7 @@ LRESULT CALLBACK StdWndProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     HandleWindowException(std::runtime_error("unknown exception"));
   }
   if (msg == WM_NCDESTROY) {
-    RemovePropW(h, kControlProp);
+    RemovePropW(h, ControlPropName());
     if (c->handle_ == h) c->handle_ = nullptr;
     c->showing_ = false;
   }
@@ -341,6 +356,11 @@ void TWinControl::NotifyControls(UINT Msg) {
 void TWinControl::GetChildren(TGetChildProc Proc, TComponent* Root) {
   for (int i = 0; i < ControlCount(); ++i)
     if (Controls(i)->Owner() == Root) Proc(Controls(i));
+}
+
+void TWinControl::Loaded() {
+  TControl::Loaded();
+  if (ControlState.Contains(csAlignmentNeeded)) Realign();
 }
 
 void TWinControl::ReadState(TReader& Reader) {
@@ -897,11 +917,37 @@ void TWinControl::Dispatch(TMessage& m) {
       DefaultHandler(m);
       if (OnExit) OnExit(this);
       return;
+    case WM_GESTURENOTIFY: {
+      // The gestures the system is to send: those of the control under the first
+      // touch, or of the nearest parent when it passes them through.
+      static auto configure = reinterpret_cast<SetGestureConfigFn>(User32Function("SetGestureConfig"));
+      const auto* n = reinterpret_cast<const TGestureNotifyRecord*>(m.LParam);
+      TControl* target = this;
+      if (n)
+        if (TControl* c = ControlAtPos(ScreenToClient({n->ptsLocation.x, n->ptsLocation.y}), false)) target = c;
+      TInteractiveGestures gestures;
+      TInteractiveGestureOptions options;
+      for (TControl* c = target; c; c = c->Parent()) {
+        c->DoGetGestureOptions(gestures, options);
+        if (!gestures.Empty() || !options.Contains(igoParentPassthrough)) break;
+      }
+      if (!configure) return DefaultHandler(m);
+      DWORD pan = 1;
+      if (options.Contains(igoPanSingleFingerVertical)) pan |= 2;
+      if (options.Contains(igoPanSingleFingerHorizontal)) pan |= 4;
+      if (options.Contains(igoPanGutter)) pan |= 8;
+      if (options.Contains(igoPanInertia)) pan |= 0x10;
+      auto want = [&](TInteractiveGesture g, DWORD id, DWORD bits) {
+        return gestures.Contains(g) ? TGestureConfigRecord{id, bits, 0} : TGestureConfigRecord{id, 0, bits};
+      };
+      TGestureConfigRecord configs[] = {want(igZoom, 3, 1), want(igPan, 4, pan), want(igRotate, 5, 1),
+                                        want(igTwoFingerTap, 6, 1), want(igPressAndTap, 7, 1)};
+      if (!configure(handle_, 0, 5, configs, sizeof(TGestureConfigRecord))) DefaultHandler(m);
+      return;
+    }
     case WM_GESTURE: {
-      static auto get = reinterpret_cast<GetGestureInfoFn>(
-          reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetGestureInfo")));
-      static auto close = reinterpret_cast<CloseGestureInfoHandleFn>(
-          reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "CloseGestureInfoHandle")));
+      static auto get = reinterpret_cast<GetGestureInfoFn>(User32Function("GetGestureInfo"));
+      static auto close = reinterpret_cast<CloseGestureInfoHandleFn>(User32Function("CloseGestureInfoHandle"));
       TGestureInfoRecord gi{};
       gi.cbSize = sizeof gi;
       bool handled = false;

@@ -86,7 +86,7 @@ TEST_F(Controls, AClickReachesTheWindowlessChildUnderTheMouseWithItsShiftState) 
   struct Case {
     ULONG_PTR extra;
     TShiftState want;
-  } cases[] = {{0, {ssLeft}}, {kTouchExtra, {ssLeft, ssTouch}}, {kPenExtra, {ssLeft, ssPen}}};
+  } cases[] = {{kTouchExtra, {ssLeft, ssTouch}}, {kPenExtra, {ssLeft, ssPen}}, {0, {ssLeft}}};
   int x = 105;
   for (const auto& c : cases) {
     TPoint q = At(x += 10, 30);  // over b, apart enough not to make a double click
@@ -94,7 +94,8 @@ TEST_F(Controls, AClickReachesTheWindowlessChildUnderTheMouseWithItsShiftState) 
     EXPECT_EQ(b->LastShift, c.want) << c.extra;
     MouseInput(q.X, q.Y, MOUSEEVENTF_LEFTUP, c.extra);
   }
-  // Directly posted messages carry the key flags of their WParam.
+  // Sent messages carry the key flags of their WParam (and the origin of the input
+  // retrieved last, plain mouse input here).
   SendMessageW(panel->Handle(), WM_RBUTTONDOWN, MK_RBUTTON | MK_SHIFT | MK_CONTROL, MAKELPARAM(110, 20));
   EXPECT_EQ(b->LastShift, (TShiftState{ssRight, ssShift, ssCtrl}));
   SendMessageW(panel->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(110, 20));

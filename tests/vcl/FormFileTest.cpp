@@ -460,6 +460,19 @@ TEST_F(FormFiles, ReferencesToAnotherRootWaitUntilThatRootIsRead) {
   RemoveGlobalRoot(&form);
 }
 
+TEST_F(FormFiles, InheritedObjectsUpdateComponentsThatExistAlready) {
+  TTestForm form(nullptr);
+  auto* made = new TNode(&form);  // made by the form itself, as a constructor would
+  made->SetName(L"Panel");
+  made->SetParent(&form);
+  made->Left = 7;
+  ReadComponentText("object Form: TTestForm\n inherited Panel: TNode\n  Width = 99\n end\nend\n", &form);
+  EXPECT_EQ(form.ComponentCount(), 1) << "no second panel";
+  EXPECT_EQ(made->Width(), 99);
+  EXPECT_EQ(made->Left, 7);
+  EXPECT_THROW(ReadComponentText("object Form: TTestForm\n inherited Nothing: TNode\n end\nend\n", &form), EReadError);
+}
+
 TEST_F(FormFiles, ASecondRootOfTheSameFileGetsAUniqueName) {
   TTestForm a(nullptr), b(nullptr);
   AddGlobalRoot(&a);

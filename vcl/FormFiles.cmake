@@ -1,0 +1,48 @@
+# vantor_form_files(<target> <file.vfm>...)
+# Compiles form files into the target as RCDATA resources named after the class of
+# their root object, in upper case (what vcl/FormResources.h looks up). The class is
+# taken from the file's first "object Name: TClass" line when CMake configures, so a
+# change of the file reconfigures. Nothing happens in the native tree.
+function(vantor_form_files target)
+  if(NOT VANTOR_WINDOWS)
+    return()
+  endif()
+  if(CMAKE_RC_COMPILER)
+    set(windres ${CMAKE_RC_COMPILER})
+  else()
+    find_program(windres NAMES i686-w64-mingw32-windres windres REQUIRED)
+  endif()
+  foreach(file ${ARGN})
+    get_filename_component(abs ${file} ABSOLUTE)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${abs})
+    file(STRINGS ${abs} lines LIMIT_COUNT 40)
+    set(class "")
+    foreach(line ${lines})
+      if(line MATCHES "^[ \t]*(object|inherited)[ \t]+([A-Za-z_][A-Za-z0-9_]*)([ \t]*:[ \t]*([A-Za-z_][A-Za-z0-9_]*))?")
+        if(CMAKE_MATCH_4)
+          set(class ${CMAKE_MATCH_4})
+        else()
+          set(class ${CMAKE_MATCH_2})
+        endif()
+        break()
+      endif()
+    endforeach()
+    if(NOT class)
+      message(FATAL_ERROR "${abs}: no 'object Name: TClass' line found")
+    endif()
+    string(TOUPPER ${class} resname)
+    set(dir ${CMAKE_CURRENT_BINARY_DIR}/formfiles/${target})
+    set(rc ${dir}/${resname}.rc)
+    set(obj ${dir}/${resname}.res.obj)
+    file(MAKE_DIRECTORY ${dir})
+    file(WRITE ${rc}.in "${resname} RCDATA \"${abs}\"\n")
+    configure_file(${rc}.in ${rc} COPYONLY)
+    add_custom_command(OUTPUT ${obj}
+      COMMAND ${windres} -O coff -i ${rc} -o ${obj}
+      DEPENDS ${rc} ${abs}
+      COMMENT "Form file ${file}"
+      VERBATIM)
+    target_sources(${target} PRIVATE ${obj})
+    set_source_files_properties(${obj} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+  endforeach()
+endfunction()
