@@ -68,6 +68,7 @@ private:
   TSfntLayout layout_;
   std::vector<uint8_t> state_;
   std::vector<uint32_t> points_;
+  std::vector<float> extent_;  // largest absolute coordinate of each checked glyph
 };
 
 }  // namespace fontcache
