@@ -14,7 +14,6 @@
 namespace vantor::raster {
 namespace {
 
-constexpr int32_t kLimit = 1 << 20;      // coordinates are kept within +-kLimit pixels
 constexpr int32_t kDefaultClip = 1 << 15;  // the clip box before SetClipBox
 
 // Rounded a * b / c for c > 0 (the products stay far inside 64 bits).
@@ -35,6 +34,7 @@ void CellRasterizer::Reset() {
   cells_.clear();
   curValid_ = false;
   curCover_ = curArea_ = 0;
+  droppedRight_ = false;
   minX_ = minY_ = INT_MAX;
   maxX_ = maxY_ = INT_MIN;
 }
@@ -51,15 +51,6 @@ void CellRasterizer::ClipBox(int& left, int& top, int& right, int& bottom) const
   top = clipT_;
   right = clipR_;
   bottom = clipB_;
-}
-
-int32_t CellRasterizer::ToSub(double v) {
-  double s = v * kOne;
-  if (!(s == s)) return 0;
-  constexpr double lim = static_cast<double>(kLimit) * kOne;
-  if (s > lim) return static_cast<int32_t>(lim);
-  if (s < -lim) return static_cast<int32_t>(-lim);
-  return static_cast<int32_t>(std::lround(s));
 }
 
 void CellRasterizer::AddLine(double x1, double y1, double x2, double y2) {
@@ -107,11 +98,33 @@ void CellRasterizer::RowLine(int32_t ey, int32_t x1, int32_t fy1, int32_t x2, in
     curArea_ += static_cast<int64_t>((x1 - base) + (x2 - base)) * (sign * dy);
     return;
   }
-  // Crosses column boundaries: walk the cells from x1 towards x2.
+  // Crosses column boundaries: walk the cells from x1 towards x2. The height at each
+  // boundary is fy1 + round(dy x run / |dx|), stepped exactly with quotient and remainder.
   const int64_t dx = static_cast<int64_t>(x2) - x1;
   const int64_t adx = dx > 0 ? dx : -dx;
-  int32_t xa = x1, ya = fy1;
   const int step = dx > 0 ? 1 : -1;
+  int64_t run = dx > 0 ? (static_cast<int64_t>(ex1 + 1) << kShift) - x1 : x1 - (static_cast<int64_t>(ex1) << kShift);
+  int64_t num = dy * run + adx / 2;
+  if (ex2 - ex1 == step) {  // the common short line: one boundary, one division
+    const int32_t xb = dx > 0 ? (ex2 << kShift) : (ex1 << kShift);
+    const int32_t yb = fy1 + static_cast<int32_t>(num / adx);
+    const int32_t b1 = ex1 << kShift, b2 = ex2 << kShift;
+    if (yb != fy1) {
+      SetCell(ex1, ey);
+      curCover_ += sign * (yb - fy1);
+      curArea_ += static_cast<int64_t>((x1 - b1) + (xb - b1)) * (sign * (yb - fy1));
+    }
+    if (fy2 != yb) {
+      SetCell(ex2, ey);
+      curCover_ += sign * (fy2 - yb);
+      curArea_ += static_cast<int64_t>((xb - b2) + (x2 - b2)) * (sign * (fy2 - yb));
+    }
+    return;
+  }
+  int64_t q = num / adx, r = num % adx;
+  const int64_t lift = (static_cast<int64_t>(dy) << kShift) / adx;
+  const int64_t rem = (static_cast<int64_t>(dy) << kShift) % adx;
+  int32_t xa = x1, ya = fy1;
   for (int32_t ex = ex1;; ex += step) {
     int32_t base = ex << kShift;
     int32_t xb, yb;
@@ -120,8 +133,13 @@ void CellRasterizer::RowLine(int32_t ey, int32_t x1, int32_t fy1, int32_t x2, in
       yb = fy2;
     } else {
       xb = dx > 0 ? base + kOne : base;
-      int64_t run = dx > 0 ? static_cast<int64_t>(xb) - x1 : static_cast<int64_t>(x1) - xb;
-      yb = fy1 + static_cast<int32_t>(MulDivRound(dy, run, adx));
+      yb = fy1 + static_cast<int32_t>(q);
+      q += lift;
+      r += rem;
+      if (r >= adx) {
+        r -= adx;
+        ++q;
+      }
     }
     int32_t h = yb - ya;
     if (h != 0) {
@@ -132,6 +150,52 @@ void CellRasterizer::RowLine(int32_t ey, int32_t x1, int32_t fy1, int32_t x2, in
     if (ex == ex2) break;
     xa = xb;
     ya = yb;
+  }
+}
+
+// A canonical line (y1 < y2) inside the clip: cut at every row boundary. The x at each
+// boundary is x1 + round(dx x (y - y1) / dy) (rounded away from zero at halves, so the
+// result does not depend on the sign of dx), stepped exactly.
+void CellRasterizer::Rows(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t sign) {
+  const int32_t ey1 = y1 >> kShift, ey2 = (y2 - 1) >> kShift;
+  if (ey1 == ey2) {
+    const int32_t top = ey1 << kShift;
+    RowLine(ey1, x1, y1 - top, x2, y2 - top, sign);
+    return;
+  }
+  const int64_t dx = static_cast<int64_t>(x2) - x1, dy = static_cast<int64_t>(y2) - y1;
+  const int64_t adx = dx < 0 ? -dx : dx;
+  const int64_t xs = dx < 0 ? -1 : 1;
+  int64_t num = adx * ((static_cast<int64_t>(ey1 + 1) << kShift) - y1) + dy / 2;
+  if (ey2 == ey1 + 1) {  // the common short line: one boundary, one division
+    const int32_t top1 = ey1 << kShift, top2 = ey2 << kShift;
+    const int32_t nx = x1 + static_cast<int32_t>(xs * (num / dy));
+    RowLine(ey1, x1, y1 - top1, nx, kOne, sign);
+    RowLine(ey2, nx, 0, x2, y2 - top2, sign);
+    return;
+  }
+  int64_t q = num / dy, r = num % dy;
+  const int64_t lift = (adx << kShift) / dy, rem = (adx << kShift) % dy;
+  int32_t cx = x1, cy = y1;
+  for (int32_t ey = ey1; ey <= ey2; ++ey) {
+    const int32_t top = ey << kShift;
+    int32_t nx, ny;
+    if (ey == ey2) {
+      nx = x2;
+      ny = y2;
+    } else {
+      ny = top + kOne;
+      nx = x1 + static_cast<int32_t>(xs * q);
+      q += lift;
+      r += rem;
+      if (r >= dy) {
+        r -= dy;
+        ++q;
+      }
+    }
+    RowLine(ey, cx, cy - top, nx, ny - top, sign);
+    cx = nx;
+    cy = ny;
   }
 }
 
@@ -149,7 +213,14 @@ void CellRasterizer::AddLineSub(int32_t x1, int32_t y1, int32_t x2, int32_t y2) 
   if (y2 <= top || y1 >= bottom) return;
   const int64_t L = static_cast<int64_t>(clipL_) << kShift;
   const int64_t R = static_cast<int64_t>(clipR_) << kShift;
-  if (x1 >= R && x2 >= R) return;  // only pixels right of the clip would see it
+  if (x1 >= R && x2 >= R) {  // only pixels right of the clip would see it
+    droppedRight_ = true;
+    return;
+  }
+  if (y1 >= top && y2 <= bottom && std::min(x1, x2) >= L && std::max(x1, x2) <= R) {
+    Rows(x1, y1, x2, y2, neg ? -1 : 1);
+    return;
+  }
 
   // Pieces of the canonical line, each with its own y-range; x is clipped to [L, R].
   struct Piece { int64_t xa, ya, xb, yb; };
@@ -157,7 +228,7 @@ void CellRasterizer::AddLineSub(int32_t x1, int32_t y1, int32_t x2, int32_t y2) 
   int count = 0;
   const int64_t dx = static_cast<int64_t>(x2) - x1, dy = static_cast<int64_t>(y2) - y1;
   auto xAt = [&](int64_t y) { return x1 + MulDivRound(dx, y - y1, dy); };
-  auto yAt = [&](int64_t x) { return y1 + MulDivRound(dy, x - x1, dx); };
+  auto yAt = [&](int64_t x) { return y1 + (dx > 0 ? MulDivRound(dy, x - x1, dx) : MulDivRound(dy, x1 - x, -dx)); };
   // Y-range inside the clip rows.
   int64_t ya = std::max<int64_t>(y1, top), yb = std::min<int64_t>(y2, bottom);
   int64_t xa = ya == y1 ? x1 : xAt(ya), xb = yb == y2 ? x2 : xAt(yb);
@@ -183,26 +254,18 @@ void CellRasterizer::AddLineSub(int32_t x1, int32_t y1, int32_t x2, int32_t y2) 
   for (int p = 0; p < count; ++p) {
     Piece pc = pieces[p];
     int64_t mid = (pc.xa + pc.xb) / 2;
-    if (mid >= R) continue;  // right of the clip
+    if (mid >= R) {  // right of the clip
+      droppedRight_ = true;
+      continue;
+    }
     if (mid <= L) {
       pc.xa = pc.xb = L;     // left of the clip: only its winding matters
     } else {
       pc.xa = std::clamp(pc.xa, L, R);
       pc.xb = std::clamp(pc.xb, L, R);
     }
-    int32_t sx1 = static_cast<int32_t>(pc.xa), sy1 = static_cast<int32_t>(pc.ya);
-    int32_t sx2 = static_cast<int32_t>(pc.xb), sy2 = static_cast<int32_t>(pc.yb);
-    int32_t ey1 = sy1 >> kShift, ey2 = (sy2 - 1) >> kShift;
-    const int64_t pdx = static_cast<int64_t>(sx2) - sx1, pdy = static_cast<int64_t>(sy2) - sy1;
-    int32_t cx = sx1, cy = sy1;
-    for (int32_t ey = ey1; ey <= ey2; ++ey) {
-      int32_t rowTop = ey << kShift;
-      int32_t ny = ey == ey2 ? sy2 : rowTop + kOne;
-      int32_t nx = ny == sy2 ? sx2 : sx1 + static_cast<int32_t>(MulDivRound(pdx, ny - sy1, pdy));
-      RowLine(ey, cx, cy - rowTop, nx, ny - rowTop, neg ? -1 : 1);
-      cx = nx;
-      cy = ny;
-    }
+    Rows(static_cast<int32_t>(pc.xa), static_cast<int32_t>(pc.ya), static_cast<int32_t>(pc.xb),
+         static_cast<int32_t>(pc.yb), neg ? -1 : 1);
   }
 }
 
@@ -215,8 +278,9 @@ bool CellRasterizer::Bounds(int& left, int& top, int& right, int& bottom) const 
   top = minY_;
   right = clipR_;
   bottom = maxY_ + 1;
-  // For closed contours the winding is zero right of the last cell.
-  right = std::min(right, maxX_ + 1);
+  // Right of the last cell the winding of closed contours is zero, unless edges right of
+  // the clip were left out.
+  if (!droppedRight_) right = std::min(right, maxX_ + 1);
   return left < right && top < bottom;
 }
 

@@ -27,7 +27,7 @@ template <class Emit>
 void FlattenQuad(double x0, double y0, double x1, double y1, double x2, double y2, double tol,
                  Emit&& emit) {
   double dx = x0 - 2 * x1 + x2, dy = y0 - 2 * y1 + y2;
-  int n = PiecesFor(std::hypot(dx, dy) / 4, tol);
+  int n = PiecesFor(std::sqrt(dx * dx + dy * dy) / 4, tol);
   for (int i = 1; i < n; ++i) {
     double t = static_cast<double>(i) / n, u = 1 - t;
     emit(u * u * x0 + 2 * u * t * x1 + t * t * x2, u * u * y0 + 2 * u * t * y1 + t * t * y2);
@@ -38,8 +38,8 @@ void FlattenQuad(double x0, double y0, double x1, double y1, double x2, double y
 template <class Emit>
 void FlattenCubic(double x0, double y0, double x1, double y1, double x2, double y2, double x3,
                   double y3, double tol, Emit&& emit) {
-  double d1 = std::hypot(x0 - 2 * x1 + x2, y0 - 2 * y1 + y2);
-  double d2 = std::hypot(x1 - 2 * x2 + x3, y1 - 2 * y2 + y3);
+  double ax = x0 - 2 * x1 + x2, ay = y0 - 2 * y1 + y2, bx = x1 - 2 * x2 + x3, by = y1 - 2 * y2 + y3;
+  double d1 = std::sqrt(ax * ax + ay * ay), d2 = std::sqrt(bx * bx + by * by);
   int n = PiecesFor(0.75 * std::max(d1, d2), tol);
   for (int i = 1; i < n; ++i) {
     double t = static_cast<double>(i) / n, u = 1 - t;

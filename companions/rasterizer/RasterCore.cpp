@@ -70,6 +70,14 @@ void CoverageRasterizer::LineTo24_8(int32_t x, int32_t y) {
   LineTo(x / 256.0, y / 256.0);
 }
 
+void CoverageRasterizer::QuadTo24_8(int32_t cx, int32_t cy, int32_t x, int32_t y) {
+  QuadTo(cx / 256.0, cy / 256.0, x / 256.0, y / 256.0);
+}
+
+void CoverageRasterizer::CubicTo24_8(int32_t c1x, int32_t c1y, int32_t c2x, int32_t c2y, int32_t x, int32_t y) {
+  CubicTo(c1x / 256.0, c1y / 256.0, c2x / 256.0, c2y / 256.0, x / 256.0, y / 256.0);
+}
+
 bool CoverageRasterizer::Bounds(int& left, int& top, int& right, int& bottom) {
   Close();
   return cells_.Bounds(left, top, right, bottom);

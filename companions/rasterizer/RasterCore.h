@@ -15,6 +15,9 @@
 // has coverage, in increasing y, one call with that row's spans in increasing x; a span
 // is either a run of per-pixel coverages or a run of one coverage value (0..255).
 //
+// The sweep sorts the cells by row and column; when a shape's bounding box holds few
+// pixels per cell (long strokes, text), the cells are summed into a grid instead and the
+// rows are read from it, which gives the same spans without sorting.
 // Invariants: nothing is produced outside the clip box; cells exist only for rows inside
 // it and for columns left of its right edge (parts of lines left of the clip are folded
 // onto its left edge, so they still count for the winding). Memory is reused between
@@ -28,7 +31,10 @@
 
 namespace vantor::raster {
 
-enum class FillRule : uint8_t { NonZero, EvenOdd };
+// NonZero and EvenOdd as usual. Positive and Negative count only windings of one sign (a
+// contour running counter-clockwise on screen, y down, winds positively): they fill a
+// self-overlapping offset outline without the little loops its reversed parts make.
+enum class FillRule : uint8_t { NonZero, EvenOdd, Positive, Negative };
 
 // One run of a row. When covers is null all len pixels have coverage `cover`.
 struct CoverSpan {
@@ -45,6 +51,8 @@ public:
   // take 24.8 and are shifted up, so callers never depend on this value.
   static constexpr int kShift = 10;
   static constexpr int32_t kOne = 1 << kShift;
+  // Coordinates are kept within +-kLimit pixels.
+  static constexpr int32_t kLimit = 1 << 20;
 
   CellRasterizer();
 
@@ -67,8 +75,18 @@ public:
   // `row` is any callable taking (int y, const CoverSpan* spans, int count).
   template <class RowFn> void Sweep(FillRule rule, RowFn&& row);
 
-  // Converts a coordinate in pixels to sub-pixel units, saturating huge values and NaN.
-  static int32_t ToSub(double v);
+  // Converts a coordinate in pixels to sub-pixel units (rounded half up), saturating huge
+  // values; NaN becomes 0.
+  static int32_t ToSub(double v) {
+    double s = v * kOne;
+    if (!(s == s)) return 0;
+    constexpr double lim = static_cast<double>(kLimit) * kOne;
+    if (s > lim) return static_cast<int32_t>(lim);
+    if (s < -lim) return static_cast<int32_t>(-lim);
+    double t = s + 0.5;
+    int32_t i = static_cast<int32_t>(t);
+    return i > t ? i - 1 : i;
+  }
 
 private:
   struct Cell { int32_t x, y, cover, area; };
@@ -76,22 +94,32 @@ private:
   void FlushCell();
   void SetCell(int32_t ex, int32_t ey);
   void RowLine(int32_t ey, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2, int32_t sign);
+  void Rows(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t sign);
+  bool PrepareSweep();  // true: rows are built from the dense grid
   void SortCells();
+  void ScatterCells();
   int CoverageOf(int64_t raw, FillRule rule) const;
   void BuildRow(int rowIndex, FillRule rule);
+  void BuildDenseRow(int rowIndex, FillRule rule);
 
   std::vector<Cell> cells_;
   // Current cell being accumulated (consecutive fragments mostly hit the same cell).
   int32_t curX_ = 0, curY_ = 0;
   int64_t curCover_ = 0, curArea_ = 0;
   bool curValid_ = false;
+  bool droppedRight_ = false;  // parts of lines right of the clip were left out
 
   int clipL_, clipT_, clipR_, clipB_;
   int minY_, maxY_, minX_, maxX_;
 
-  // Sweep scratch: cells sorted by row then x, row starts, span and cover buffers.
+  // Sweep scratch. Sparse: cells sorted by row then x, and row starts. Dense (shapes
+  // whose bounding box is small next to their cell count): cover and area summed into a
+  // grid of the box, with each row's first and last column used.
   std::vector<Cell> sorted_;
   std::vector<int32_t> rowStart_;
+  std::vector<int32_t> grid_;  // per pixel: cover, area
+  std::vector<int32_t> rowMin_, rowMax_;
+  int gridLeft_ = 0, gridWidth_ = 0;
   std::vector<CoverSpan> spans_;
   std::vector<uint8_t> covers_;
 };
@@ -118,6 +146,8 @@ public:
   // 24.8 fixed-point coordinates (256 = one pixel).
   void MoveTo24_8(int32_t x, int32_t y);
   void LineTo24_8(int32_t x, int32_t y);
+  void QuadTo24_8(int32_t cx, int32_t cy, int32_t x, int32_t y);
+  void CubicTo24_8(int32_t c1x, int32_t c1y, int32_t c2x, int32_t c2y, int32_t x, int32_t y);
 
   bool Bounds(int& left, int& top, int& right, int& bottom);
 

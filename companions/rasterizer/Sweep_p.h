@@ -8,11 +8,16 @@ template <class RowFn>
 void CellRasterizer::Sweep(FillRule rule, RowFn&& row) {
   FlushCell();
   if (cells_.empty()) return;
-  SortCells();
+  const bool dense = PrepareSweep();
   const int rows = maxY_ - minY_ + 1;
   for (int r = 0; r < rows; ++r) {
-    if (rowStart_[r] == rowStart_[r + 1]) continue;
-    BuildRow(r, rule);
+    if (dense) {
+      if (rowMin_[r] > rowMax_[r]) continue;
+      BuildDenseRow(r, rule);
+    } else {
+      if (rowStart_[r] == rowStart_[r + 1]) continue;
+      BuildRow(r, rule);
+    }
     if (!spans_.empty()) row(minY_ + r, spans_.data(), static_cast<int>(spans_.size()));
   }
 }

@@ -143,6 +143,21 @@ TEST(RasterCore, FillRulesAndWinding) {
     EXPECT_EQ(m.At(32, 32), c.centre) << c.name;
     EXPECT_EQ(m.At(c.rimX, c.rimY), 255) << c.name;  // a point of winding 1
   }
+  // One-sign rules: a clockwise contour (on screen) winds negatively.
+  struct SignCase { std::vector<Poly> contours; FillRule rule; int centre, rim; };
+  const SignCase signs[] = {
+      {{Rect(10, 10, 50, 50)}, FillRule::Negative, 255, 255},
+      {{Rect(10, 10, 50, 50)}, FillRule::Positive, 0, 0},
+      {{Reversed(Rect(10, 10, 50, 50))}, FillRule::Positive, 255, 255},
+      {{Rect(10, 10, 50, 50), Reversed(Rect(5, 5, 55, 55))}, FillRule::Positive, 0, 0},  // winding 0 inside
+      {{Rect(10, 10, 50, 50), Reversed(Rect(5, 5, 55, 55))}, FillRule::NonZero, 0, 0},
+      {{Reversed(Rect(10, 10, 50, 50)), Reversed(Rect(20, 20, 40, 40))}, FillRule::Positive, 255, 255},
+  };
+  for (const SignCase& c : signs) {
+    Mask m = Render(c.contours, c.rule);
+    EXPECT_EQ(m.At(32, 32), c.centre) << static_cast<int>(c.rule);
+    EXPECT_EQ(m.At(12, 12), c.rim) << static_cast<int>(c.rule);
+  }
   // Half-covered pixels under even-odd: a winding-2 region's edge pixel folds back.
   Mask eo = Render({Rect(10, 10, 50, 50), Rect(20.5, 20, 40, 40)}, FillRule::EvenOdd);
   EXPECT_EQ(eo.At(20, 30), 128);
@@ -177,6 +192,42 @@ TEST(RasterCore, ClipBoxBoundsOutputAndKeepsWindingFromOutside) {
   EXPECT_EQ(band.At(9, 17), 0);
 }
 
+TEST(RasterCore, SweepGivesTheSameCoverageForCompactAndSpreadShapes) {
+  // The sweep reads rows from a grid for shapes with many cells in a small box and sorts
+  // cells otherwise. A shape alone (compact) and with a far-away speck that spreads its
+  // box must give identical pixels.
+  using namespace raster_ref;
+  const std::vector<Poly> shapes[] = {
+      {Rotated(Rect(5, 30, 58, 31.5), 32, 30.7, 0.05)},
+      {RegularPolygon(20.3, 20.6, 6.4, 200), Reversed(RegularPolygon(20.3, 20.6, 4.1, 150))},
+      {{{4.2, 4.4}, {12.9, 6.1}, {8.3, 13.7}}},
+  };
+  const Poly speck = Rect(60.5, 60.5, 60.6, 60.6);
+  for (const auto& shape : shapes) {
+    Mask alone = Render(shape);
+    std::vector<Poly> spread = shape;
+    spread.push_back(speck);
+    Mask with = Render(spread);
+    for (int y = 0; y < 56; ++y)
+      for (int x = 0; x < 56; ++x) ASSERT_EQ(alone.At(x, y), with.At(x, y)) << x << "," << y;
+  }
+  // A thin band crossing the clip's right edge keeps its winding up to that edge.
+  CoverageRasterizer r;
+  r.SetClipBox(0, 0, 40, 64);
+  r.MoveTo(5.5, 10.25);
+  r.LineTo(100, 10.25);
+  r.LineTo(100, 10.75);
+  r.LineTo(5.5, 10.75);
+  Mask band;
+  r.RenderMask(FillRule::NonZero, band.px.data(), W, H, W);
+  EXPECT_EQ(band.At(5, 10), 64);
+  EXPECT_EQ(band.At(39, 10), 128);
+  EXPECT_EQ(band.At(40, 10), 0);
+  int l, t, rr, b;
+  ASSERT_TRUE(r.Bounds(l, t, rr, b));
+  EXPECT_EQ(rr, 40);
+}
+
 TEST(RasterCore, SpansAreOrderedDisjointAndInsideTheClip) {
   CoverageRasterizer r;
   r.SetClipBox(5, 5, 59, 59);
@@ -201,6 +252,46 @@ TEST(RasterCore, SpansAreOrderedDisjointAndInsideTheClip) {
   EXPECT_GT(lastY, 0);
 }
 
+TEST(RasterCore, MaskOriginAndBoundsPlaceAGlyphInItsOwnBitmap) {
+  // A glyph-sized shape far from the origin: Bounds gives its pixel box, and rendering with
+  // that box's corner as the mask origin puts it at (0, 0) of a bitmap of exactly that size.
+  CoverageRasterizer r;
+  auto shape = [&] {
+    r.Reset();
+    r.MoveTo(1000.25, -500.5);
+    r.LineTo(1007.75, -500.5);
+    r.QuadTo(1009, -495, 1004, -491.25);
+    r.LineTo(1000.25, -493);
+  };
+  shape();
+  int l, t, rr, b;
+  ASSERT_TRUE(r.Bounds(l, t, rr, b));
+  EXPECT_EQ(l, 1000);
+  EXPECT_EQ(t, -501);
+  EXPECT_EQ(rr, 1008);  // the curve reaches x = 1008 exactly
+  EXPECT_EQ(b, -491);
+  const int w = rr - l, h = b - t;
+  std::vector<uint8_t> glyph(w * h, 0);
+  r.RenderMask(FillRule::NonZero, glyph.data(), w, h, w, l, t);
+  EXPECT_EQ(glyph[0], 96);  // top-left pixel: 3/4 of its width, half its height
+  EXPECT_EQ(glyph[4 * w + 2], 255);
+  // The same shape rendered at the origin after a translation gives the same bytes.
+  CoverageRasterizer moved;
+  moved.MoveTo(0.25, 0.5);
+  moved.LineTo(7.75, 0.5);
+  moved.QuadTo(9, 6, 4, 9.75);
+  moved.LineTo(0.25, 8);
+  std::vector<uint8_t> ref(w * h, 0);
+  moved.RenderMask(FillRule::NonZero, ref.data(), w, h, w);
+  EXPECT_EQ(glyph, ref);
+  // Rendering into a smaller mask skips what falls outside it.
+  std::vector<uint8_t> part(4 * 4, 0);
+  shape();
+  r.RenderMask(FillRule::NonZero, part.data(), 4, 4, 4, l, t);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(part[y * 4 + x], glyph[y * w + x]);
+}
+
 TEST(RasterCore, FixedPointAndFloatEntriesAgree) {
   CoverageRasterizer a, b;
   const int32_t pts[][2] = {{2600, 1300}, {14000, 3000}, {9000, 15000}, {1000, 9000}};
@@ -210,6 +301,10 @@ TEST(RasterCore, FixedPointAndFloatEntriesAgree) {
     a.LineTo24_8(pts[i][0], pts[i][1]);
     b.LineTo(pts[i][0] / 256.0, pts[i][1] / 256.0);
   }
+  a.QuadTo24_8(500, 8000, 1000, 1000);
+  b.QuadTo(500 / 256.0, 8000 / 256.0, 1000 / 256.0, 1000 / 256.0);
+  a.CubicTo24_8(4000, 300, 9000, 600, 12000, 4000);
+  b.CubicTo(4000 / 256.0, 300 / 256.0, 9000 / 256.0, 600 / 256.0, 12000 / 256.0, 4000 / 256.0);
   Mask ma, mb;
   a.RenderMask(FillRule::NonZero, ma.px.data(), W, H, W);
   b.RenderMask(FillRule::NonZero, mb.px.data(), W, H, W);

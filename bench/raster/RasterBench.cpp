@@ -1,0 +1,128 @@
+// raster_bench [FONT.ttf [SCENE-WORD]]: renders the fixed scenes of BenchScenes with our rasterizer
+// object (and the glyph outlines with the coverage core alone) and prints, per scene, the
+// time per frame, canvas megapixels per second and shapes per second.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/raster/BenchScenes.h"
+#include "companions/rasterizer/RasterCore.h"
+#include "companions/rasterizer/RasterObject.h"
+
+namespace {
+
+using raster_bench::PathOp;
+using raster_bench::Scene;
+using raster_bench::Shape;
+using Clock = std::chrono::steady_clock;
+
+void SetRamp(TRasterObject* o, uint32_t from, uint32_t to) {
+  uint16_t* ramp = o->ops->GradientRamp(o, 1);
+  for (int i = 0; i < 256; ++i)
+    for (int ch = 0; ch < 4; ++ch) {
+      int a = (from >> (8 * ch)) & 255, b = (to >> (8 * ch)) & 255;
+      ramp[i * 4 + ch] = static_cast<uint16_t>((a * 255 + (b - a) * i) * 128 / 255);
+    }
+}
+
+void Draw(TRasterObject* o, const Shape& s) {
+  const TRasterOps* p = o->ops;
+  p->ResetPath(o);
+  double cx = 0, cy = 0;
+  for (const PathOp& op : s.path) {
+    const double* v = op.v;
+    switch (op.kind) {
+      case PathOp::Move: p->MoveTo(o, v[0], v[1]); cx = v[0]; cy = v[1]; break;
+      case PathOp::Line: p->LineTo(o, v[0], v[1]); cx = v[0]; cy = v[1]; break;
+      case PathOp::Quad:  // as the equal cubic
+        p->CubicTo(o, cx + 2.0 / 3 * (v[0] - cx), cy + 2.0 / 3 * (v[1] - cy), v[2] + 2.0 / 3 * (v[0] - v[2]),
+                   v[3] + 2.0 / 3 * (v[1] - v[3]), v[2], v[3]);
+        cx = v[2];
+        cy = v[3];
+        break;
+      case PathOp::Cubic: p->CubicTo(o, v[0], v[1], v[2], v[3], v[4], v[5]); cx = v[4]; cy = v[5]; break;
+      case PathOp::Close: p->ClosePath(o); break;
+      case PathOp::Ellipse: p->AddEllipse(o, v[0], v[1], v[2], v[3], static_cast<int32_t>(v[4])); break;
+    }
+  }
+  if (s.radial) {
+    SetRamp(o, s.rampFrom, s.rampTo);
+    p->SetSimpleRadialGradient(o, s.cx, s.cy, s.radius, 1);
+  } else if (s.stroke) {
+    p->SetLineColor(o, s.color);
+    p->SetLineWidth(o, s.strokeWidth);
+  } else {
+    p->SetFillColor(o, s.color);
+  }
+  p->DrawPath(o, s.stroke ? 2 : 0);
+}
+
+void DrawCore(vantor::raster::CoverageRasterizer& r, const Shape& s, std::vector<uint8_t>& mask, int w, int h) {
+  r.Reset();
+  for (const PathOp& op : s.path) {
+    const double* v = op.v;
+    switch (op.kind) {
+      case PathOp::Move: r.MoveTo(v[0], v[1]); break;
+      case PathOp::Line: r.LineTo(v[0], v[1]); break;
+      case PathOp::Quad: r.QuadTo(v[0], v[1], v[2], v[3]); break;
+      case PathOp::Cubic: r.CubicTo(v[0], v[1], v[2], v[3], v[4], v[5]); break;
+      case PathOp::Close: r.Close(); break;
+      case PathOp::Ellipse: break;
+    }
+  }
+  r.RenderMask(vantor::raster::FillRule::NonZero, mask.data(), w, h, w);
+}
+
+template <class Frame> double TimeFrames(Frame&& frame, int& frames) {
+  frames = 0;
+  auto start = Clock::now();
+  double elapsed = 0;
+  do {
+    frame();
+    ++frames;
+    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  } while (elapsed < 0.4 || frames < 3);
+  return elapsed;
+}
+
+void Report(const char* name, const Scene& s, double seconds, int frames) {
+  double perFrame = seconds / frames;
+  double mpix = static_cast<double>(s.width) * s.height / perFrame / 1e6;
+  double shapes = s.shapes.size() / perFrame;
+  std::printf("%-34s %9.3f ms/frame %10.1f Mpix/s %12.0f shapes/s\n", name, perFrame * 1e3, mpix, shapes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string font = argc > 1 ? argv[1] : "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+#if defined(__SANITIZE_ADDRESS__) || (defined(__has_feature) && __has_feature(address_sanitizer))
+  std::printf("note: built with sanitizers; configure with -DVANTOR_SANITIZE=OFF for real figures\n");
+#endif
+  std::string only = argc > 2 ? argv[2] : "";
+  std::vector<Scene> scenes = raster_bench::MakeScenes(font);
+  for (const Scene& s : scenes) {
+    if (!only.empty() && s.name.find(only) == std::string::npos) continue;
+    std::vector<uint32_t> px(static_cast<size_t>(s.width) * s.height);
+    TRasterObject* o = VantorCreateRasterObject();
+    o->ops->AttachBuffer(o, px.data(), s.width, s.height, s.width * 4);
+    int frames;
+    double t = TimeFrames([&] {
+      std::fill(px.begin(), px.end(), 0xFF202020u);
+      for (const Shape& sh : s.shapes) Draw(o, sh);
+    }, frames);
+    o->ops->Release(o);
+    Report(s.name.c_str(), s, t, frames);
+    if (s.name.rfind("text", 0) == 0) {
+      vantor::raster::CoverageRasterizer core;
+      std::vector<uint8_t> mask(static_cast<size_t>(s.width) * s.height);
+      t = TimeFrames([&] {
+        for (const Shape& sh : s.shapes) DrawCore(core, sh, mask, s.width, s.height);
+      }, frames);
+      Report("text line at 11 px (coverage core)", s, t, frames);
+    }
+  }
+  if (scenes.size() < 5) std::printf("text scene skipped: cannot read %s\n", font.c_str());
+  return 0;
+}

@@ -1,0 +1,177 @@
+#include "companions/rasterizer/PathStorage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "companions/rasterizer/Flatten_p.h"
+
+namespace vantor::raster {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+bool Finite(double v) { return std::isfinite(v); }
+
+}  // namespace
+
+void PathStorage::Reset() {
+  cmds_.clear();
+  hasCurrent_ = false;
+}
+
+void PathStorage::MoveTo(double x, double y) {
+  cmds_.push_back({kMove, 0, {x, y}});
+  hasCurrent_ = true;
+  start_ = current_ = {x, y};
+}
+
+void PathStorage::LineTo(double x, double y) {
+  if (!hasCurrent_) return MoveTo(x, y);
+  cmds_.push_back({kLine, 0, {x, y}});
+  current_ = {x, y};
+}
+
+void PathStorage::CubicTo(double x1, double y1, double x2, double y2, double x, double y) {
+  if (!hasCurrent_) MoveTo(x1, y1);
+  cmds_.push_back({kCubic, 0, {x1, y1, x2, y2, x, y}});
+  current_ = {x, y};
+}
+
+void PathStorage::ArcTo(double rx, double ry, double angle, bool largeArc, bool sweep, double x,
+                        double y) {
+  if (!hasCurrent_) return MoveTo(x, y);
+  cmds_.push_back({kArc, static_cast<uint8_t>((largeArc ? 1 : 0) | (sweep ? 2 : 0)),
+                   {rx, ry, angle, x, y}});
+  current_ = {x, y};
+}
+
+void PathStorage::AddEllipse(double cx, double cy, double rx, double ry, int direction) {
+  cmds_.push_back({kEllipse, static_cast<uint8_t>(direction ? 1 : 0), {cx, cy, rx, ry}});
+  hasCurrent_ = true;
+  start_ = current_ = {cx + std::fabs(rx), cy};
+}
+
+void PathStorage::ClosePath() {
+  if (!hasCurrent_) return;
+  cmds_.push_back({kClose, 0, {}});
+  current_ = start_;
+}
+
+void FlattenEllipse(double cx, double cy, double rx, double ry, int direction, double tol,
+                    std::vector<Vec2>& out) {
+  rx = std::fabs(rx);
+  ry = std::fabs(ry);
+  int n = std::max(8, ArcPieces(std::max(rx, ry), 2 * kPi, tol));
+  // Vertices at k x the radii put the chords' midpoints as far inside as the vertices are
+  // outside: the polygon's area error cancels along every chord.
+  const double k = 2 / (1 + std::cos(kPi / n));
+  const double sign = direction ? 1.0 : -1.0;
+  // Unit vector stepped by complex multiplication (no trigonometry per vertex); the
+  // rounding drift over at most a few thousand steps stays far below a sub-pixel unit.
+  const double cs = std::cos(2 * kPi / n), sn = std::sin(2 * kPi / n);
+  double c = 1, s = 0;
+  for (int i = 0; i < n; ++i) {
+    out.push_back({cx + k * rx * c, cy + sign * k * ry * s});
+    double nc = c * cs - s * sn;
+    s = s * cs + c * sn;
+    c = nc;
+  }
+}
+
+void PathStorage::Flatten(double tol, std::vector<Contour>& out) const {
+  Contour cur;
+  Vec2 start{}, pos{};
+  auto finish = [&](bool closed) {
+    if (!cur.pts.empty()) {
+      cur.closed = closed;
+      out.push_back(std::move(cur));
+    }
+    cur = Contour{};
+  };
+  auto add = [&](double x, double y) {
+    if (!Finite(x) || !Finite(y)) return;
+    if (!cur.pts.empty() && cur.pts.back().x == x && cur.pts.back().y == y) return;
+    cur.pts.push_back({x, y});
+  };
+  for (const Cmd& c : cmds_) {
+    switch (c.op) {
+      case kMove:
+        finish(false);
+        start = pos = {c.v[0], c.v[1]};
+        add(pos.x, pos.y);
+        break;
+      case kLine:
+        if (cur.pts.empty()) add(pos.x, pos.y);
+        add(c.v[0], c.v[1]);
+        pos = {c.v[0], c.v[1]};
+        break;
+      case kCubic:
+        if (cur.pts.empty()) add(pos.x, pos.y);
+        FlattenCubic(pos.x, pos.y, c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], tol,
+                     [&](double x, double y) { add(x, y); });
+        pos = {c.v[4], c.v[5]};
+        break;
+      case kArc: {
+        if (cur.pts.empty()) add(pos.x, pos.y);
+        double rx = std::fabs(c.v[0]), ry = std::fabs(c.v[1]), phi = c.v[2];
+        double x2 = c.v[3], y2 = c.v[4];
+        Vec2 p1 = pos;
+        pos = {x2, y2};
+        if (p1.x == x2 && p1.y == y2) break;
+        if (!(rx > 0) || !(ry > 0) || !Finite(rx) || !Finite(ry) || !Finite(phi)) {
+          add(x2, y2);
+          break;
+        }
+        // Endpoint to centre parameterization.
+        double cs = std::cos(phi), sn = std::sin(phi);
+        double dx2 = (p1.x - x2) / 2, dy2 = (p1.y - y2) / 2;
+        double x1p = cs * dx2 + sn * dy2, y1p = -sn * dx2 + cs * dy2;
+        double lambda = x1p * x1p / (rx * rx) + y1p * y1p / (ry * ry);
+        if (lambda > 1) {
+          double s = std::sqrt(lambda);
+          rx *= s;
+          ry *= s;
+        }
+        double num = rx * rx * ry * ry - rx * rx * y1p * y1p - ry * ry * x1p * x1p;
+        double den = rx * rx * y1p * y1p + ry * ry * x1p * x1p;
+        double coef = den > 0 ? std::sqrt(std::max(0.0, num / den)) : 0;
+        bool large = c.flags & 1, sweep = c.flags & 2;
+        if (large == sweep) coef = -coef;
+        double cxp = coef * rx * y1p / ry, cyp = -coef * ry * x1p / rx;
+        double cx = cs * cxp - sn * cyp + (p1.x + x2) / 2;
+        double cy = sn * cxp + cs * cyp + (p1.y + y2) / 2;
+        double t1 = std::atan2((y1p - cyp) / ry, (x1p - cxp) / rx);
+        double t2 = std::atan2((-y1p - cyp) / ry, (-x1p - cxp) / rx);
+        double dt = t2 - t1;
+        if (sweep && dt < 0) dt += 2 * kPi;
+        if (!sweep && dt > 0) dt -= 2 * kPi;
+        int n = ArcPieces(std::max(rx, ry), dt, tol);
+        for (int i = 1; i < n; ++i) {
+          double t = t1 + dt * i / n;
+          double ex = rx * std::cos(t), ey = ry * std::sin(t);
+          add(cx + cs * ex - sn * ey, cy + sn * ex + cs * ey);
+        }
+        add(x2, y2);
+        break;
+      }
+      case kEllipse: {
+        finish(false);
+        if (!Finite(c.v[0]) || !Finite(c.v[1]) || !Finite(c.v[2]) || !Finite(c.v[3])) break;
+        // A little tighter than curves: ellipses are the shapes whose edges must match
+        // exact discs.
+        FlattenEllipse(c.v[0], c.v[1], c.v[2], c.v[3], c.flags, tol * 0.8, cur.pts);
+        finish(true);
+        start = pos = {c.v[0] + std::fabs(c.v[2]), c.v[1]};
+        break;
+      }
+      case kClose:
+        finish(true);
+        pos = start;
+        break;
+    }
+  }
+  finish(false);
+}
+
+}  // namespace vantor::raster

@@ -1,0 +1,56 @@
+// Path storage and flattening: the current path of the rasterizer object as commands in
+// user coordinates (lines, cubic Beziers, elliptical arcs, whole ellipses), flattened on
+// demand into polylines with a bounded error.
+//
+// Flattening error: curves and arcs stay within `tol` of their chords. Whole ellipses use
+// chords whose vertices lie slightly outside the ellipse, so that the polygon deviates by
+// +-tol/2 on both sides of it and its pixel coverages stay unbiased.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "companions/rasterizer/Transform.h"
+
+namespace vantor::raster {
+
+struct Contour {
+  std::vector<Vec2> pts;
+  bool closed = false;
+};
+
+class PathStorage {
+public:
+  void Reset();
+  void MoveTo(double x, double y);
+  void LineTo(double x, double y);
+  void CubicTo(double x1, double y1, double x2, double y2, double x, double y);
+  // Elliptical arc from the current point to (x, y): radii, rotation of the x axis of the
+  // ellipse (radians), large-arc and sweep flags (sweep 1 turns clockwise on screen).
+  void ArcTo(double rx, double ry, double angle, bool largeArc, bool sweep, double x, double y);
+  // A closed ellipse; direction 1 runs clockwise on screen (y down), 0 the other way.
+  void AddEllipse(double cx, double cy, double rx, double ry, int direction);
+  void ClosePath();
+
+  bool Empty() const { return cmds_.empty(); }
+
+  // Flattens every sub-path. `tol` is in user units.
+  void Flatten(double tol, std::vector<Contour>& out) const;
+
+private:
+  enum Op : uint8_t { kMove, kLine, kCubic, kArc, kEllipse, kClose };
+  struct Cmd {
+    Op op;
+    uint8_t flags;  // arc: bit 0 large, bit 1 sweep; ellipse: direction
+    double v[7];
+  };
+  std::vector<Cmd> cmds_;
+  bool hasCurrent_ = false;
+  Vec2 start_, current_;
+};
+
+// Ellipse polygon (clockwise on screen for direction 1) within tol of the ellipse.
+void FlattenEllipse(double cx, double cy, double rx, double ry, int direction, double tol,
+                    std::vector<Vec2>& out);
+
+}  // namespace vantor::raster

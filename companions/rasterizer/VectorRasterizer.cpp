@@ -1,0 +1,223 @@
+#include "companions/rasterizer/VectorRasterizer_p.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "companions/rasterizer/Blend_p.h"
+
+namespace vantor::raster {
+namespace {
+
+constexpr double kDeviceTolerance = 1.0 / 256;  // pixels, before the resolution scale
+
+}  // namespace
+
+void VectorRasterizer::AttachBuffer(void* pixels, int width, int height, int bytesPerRow) {
+  bool sameSize = width == width_ && height == height_;
+  if (!pixels || width <= 0 || height <= 0 || std::llabs(static_cast<int64_t>(bytesPerRow)) < int64_t{4} * width) {
+    pixels_ = nullptr;
+    width_ = height_ = 0;
+    return;
+  }
+  pixels_ = static_cast<uint8_t*>(pixels);
+  width_ = width;
+  height_ = height;
+  stride_ = bytesPerRow;
+  if (!sameSize) {
+    clipL_ = clipT_ = 0;
+    clipR_ = width;
+    clipB_ = height;
+  }
+}
+
+void VectorRasterizer::SetFillColor(uint32_t color) {
+  paints_[1].kind = PaintKind::Solid;
+  paints_[1].color = color;
+}
+
+void VectorRasterizer::SetLineColor(uint32_t color) {
+  paints_[0].kind = PaintKind::Solid;
+  paints_[0].color = color;
+}
+
+void VectorRasterizer::SetLineWidth(double width) {
+  if (std::isfinite(width)) lineWidth_ = width;
+}
+
+void VectorRasterizer::SetLineJoin(int join) {
+  join_ = join == 0 ? LineJoin::Miter : join == 3 ? LineJoin::Bevel : LineJoin::Round;
+}
+
+void VectorRasterizer::SetLineCap(int cap) {
+  cap_ = cap == 1 ? LineCap::Square : cap == 2 ? LineCap::Round : LineCap::Butt;
+}
+
+void VectorRasterizer::SetClipBox(int left, int top, int right, int bottom) {
+  clipL_ = left;
+  clipT_ = top;
+  clipR_ = right;
+  clipB_ = bottom;
+}
+
+void VectorRasterizer::SetResolutionScale(double scale) {
+  if (std::isfinite(scale) && scale > 0) resolutionScale_ = std::clamp(scale, 0.25, 16.0);
+}
+
+void VectorRasterizer::SetOutlineParams(double offset, double width) {
+  if (std::isfinite(offset) && std::isfinite(width)) {
+    outlineOffset_ = offset;
+    outlineWidth_ = width;
+  }
+}
+
+uint16_t* VectorRasterizer::GradientRamp(int index) {
+  if (index != 0 && index != 1) return nullptr;
+  return &paints_[index].ramp[0][0];
+}
+
+void VectorRasterizer::SetLinearGradient(double x1, double y1, double x2, double y2, int index) {
+  if (index != 0 && index != 1) return;
+  Paint& p = paints_[index];
+  p.kind = PaintKind::Linear;
+  Affine inv = m_.Inverted();
+  double vx = x2 - x1, vy = y2 - y1, len2 = vx * vx + vy * vy;
+  p.degenerate = !(len2 > 1e-18) || !m_.Invertible() || !std::isfinite(len2) || !std::isfinite(x1 + y1);
+  if (p.degenerate) return;
+  // t(q) = (inv(q) - p1) . v / |v|^2, an affine function of the device point q.
+  p.toGradient = {};
+  p.toGradient.a = (vx * inv.a + vy * inv.b) / len2;
+  p.toGradient.c = (vx * inv.c + vy * inv.d) / len2;
+  p.toGradient.e = (vx * (inv.e - x1) + vy * (inv.f - y1)) / len2;
+}
+
+void VectorRasterizer::SetRadialGradient(double cx, double cy, double radius, double factor, int index) {
+  if (index != 0 && index != 1) return;
+  Paint& p = paints_[index];
+  p.kind = PaintKind::Radial;
+  if (!(factor != 0) || !std::isfinite(factor)) factor = 1;
+  factor = std::fabs(factor);
+  p.degenerate = !(radius > 0) || !std::isfinite(radius) || !m_.Invertible() || !std::isfinite(cx + cy);
+  if (p.degenerate) return;
+  p.toGradient = m_.Inverted()
+                     .Then(Affine::Translation(-cx, -cy))
+                     .Then(Affine::Scaling(1 / (radius * factor), 1 / radius));
+}
+
+double VectorRasterizer::UserTolerance() const {
+  double s = m_.MaxScale();
+  double tol = kDeviceTolerance / resolutionScale_ / (s > 1e-9 ? s : 1e-9);
+  return std::clamp(tol, 1e-9, 1e9);
+}
+
+StrokeStyle VectorRasterizer::Style() const {
+  StrokeStyle s;
+  s.join = join_;
+  s.cap = cap_;
+  s.tol = UserTolerance();
+  return s;
+}
+
+void VectorRasterizer::Fill(const std::vector<Contour>& contours, const Paint& paint, FillRule rule) {
+  if (!pixels_) return;
+  int l = std::max(clipL_, 0), t = std::max(clipT_, 0);
+  int r = std::min(clipR_, width_), b = std::min(clipB_, height_);
+  if (l >= r || t >= b) return;
+  cells_.Reset();
+  cells_.SetClipBox(l, t, r, b);
+  for (const Contour& c : contours) {
+    if (c.pts.size() < 2) continue;
+    Vec2 first = m_.Apply(c.pts[0]), prev = first;
+    int32_t fx = CellRasterizer::ToSub(first.x), fy = CellRasterizer::ToSub(first.y);
+    int32_t px = fx, py = fy;
+    for (size_t i = 1; i < c.pts.size(); ++i) {
+      prev = m_.Apply(c.pts[i]);
+      int32_t x = CellRasterizer::ToSub(prev.x), y = CellRasterizer::ToSub(prev.y);
+      cells_.AddLineSub(px, py, x, y);
+      px = x;
+      py = y;
+    }
+    cells_.AddLineSub(px, py, fx, fy);
+  }
+  Render(paint, rule);
+}
+
+void VectorRasterizer::Render(const Paint& paint, FillRule rule) {
+  const bool solid = paint.kind == PaintKind::Solid;
+  const uint32_t color = solid ? PremultiplyColor(paint.color) : 0;
+  if (solid && color == 0) {
+    cells_.Reset();
+    return;
+  }
+  if (!solid) BuildRampTable(paint, rampTable_);
+  cells_.Sweep(rule, [&](int y, const CoverSpan* spans, int count) {
+    uint32_t* line = reinterpret_cast<uint32_t*>(pixels_ + y * stride_);
+    for (int i = 0; i < count; ++i) {
+      const CoverSpan& s = spans[i];
+      if (solid) {
+        BlendSolidRun(line + s.x, s.len, color, s.covers, s.cover);
+      } else {
+        if (row_.size() < static_cast<size_t>(s.len)) row_.resize(s.len);
+        GenerateGradient(paint, rampTable_, s.x, y, s.len, row_.data());
+        BlendColorRun(line + s.x, s.len, row_.data(), s.covers, s.cover);
+      }
+    }
+  });
+  cells_.Reset();
+}
+
+void VectorRasterizer::Outline(const std::vector<Contour>& contours) {
+  const StrokeStyle style = Style();
+  const double s = OutwardSign(contours);
+  shapes_.clear();
+  if (outlineWidth_ < 0) {
+    for (const Contour& c : contours) OffsetContour(c, s * outlineOffset_, style, shapes_);
+    Fill(shapes_, paints_[0], OffsetFillRule(s));
+    return;
+  } else {
+    double dOut = s * outlineOffset_, dIn = s * (outlineOffset_ - outlineWidth_);
+    for (const Contour& c : contours)
+      StrokeBand(c, std::max(dOut, dIn), std::min(dOut, dIn), style, true, shapes_);
+  }
+  Fill(shapes_, paints_[0]);
+}
+
+void VectorRasterizer::Stroke(const std::vector<Contour>& contours, const StrokeStyle& style) {
+  if (!(lineWidth_ > 0)) return;
+  shapes_.clear();
+  for (const Contour& c : contours) StrokeBand(c, lineWidth_ / 2, -lineWidth_ / 2, style, false, shapes_);
+  Fill(shapes_, paints_[0]);
+}
+
+void VectorRasterizer::DrawPath(int mode) {
+  if (!pixels_ || path_.Empty()) return;
+  flat_.clear();
+  path_.Flatten(UserTolerance(), flat_);
+  switch (mode) {
+    case 0: Fill(flat_, paints_[1]); break;
+    case 1: Outline(flat_); break;
+    case 2: Stroke(flat_, Style()); break;
+    case 3: Fill(flat_, paints_[0]); break;
+    case 5:
+      Fill(flat_, paints_[1]);
+      Outline(flat_);
+      break;
+    default: break;
+  }
+}
+
+void VectorRasterizer::StrokeLine(double x1, double y1, double x2, double y2) {
+  Contour c;
+  c.pts = {{x1, y1}, {x2, y2}};
+  std::vector<Contour> one{std::move(c)};
+  Stroke(one, Style());
+}
+
+void VectorRasterizer::FillEllipse(double cx, double cy, double rx, double ry) {
+  if (!std::isfinite(cx + cy + rx + ry) || rx == 0 || ry == 0) return;
+  std::vector<Contour> one(1);
+  one[0].closed = true;
+  FlattenEllipse(cx, cy, rx, ry, 1, UserTolerance() * 0.8, one[0].pts);
+  Fill(one, paints_[1]);
+}
+
+}  // namespace vantor::raster

@@ -1,0 +1,1 @@
+// Empty on purpose: the probe DLL consists of the rasterizer library linked whole.
