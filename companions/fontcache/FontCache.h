@@ -66,8 +66,8 @@ enum TQFHinting : uint16_t {
 
 // GlyphOptions bits.
 enum : uint32_t {
-  // Symbol-font behaviour for any file (always on for .cvfont files): Weight is
-  // measured per 16 pixels of Height so outlines keep their proportions at every size,
+  // Symbol-font behaviour for any file (always on for .cvfont files): every edge moves
+  // by Weight x Height / 16 pixels (so an outline keeps its proportion at every size),
   // and the artwork is snapped to the grid unless Hinting is QFH_None.
   goGlyphFont = 0x20,
   // A character the font lacks is looked up again at U+F000 + its code (symbol fonts
@@ -82,7 +82,8 @@ struct TFontParams {
   uint32_t Reserved;      // 0
   float Height;           // em size in pixels, 1..1000 (default 16)
   float Aspect;           // horizontal scale of the outlines (1)
-  float Weight;           // total horizontal thickening of every stroke in pixels; negative thins (0)
+  float Weight;           // text: every stroke thickens by this many pixels horizontally (each
+                          // edge moves half of it); glyph fonts: see goGlyphFont; negative thins (0)
   float WeightAspect;     // vertical thickening relative to the horizontal one, >= 0 (0)
   float Italic;           // slant: x moves by 0.4 x Italic x height above the baseline (0)
   float Sharpness;        // edge contrast: coverage c -> c^s / (c^s + (1-c)^s) (1)
@@ -232,6 +233,17 @@ struct TAnimTimerOps {
 struct TAnimTimer {
   const TAnimTimerOps* Ops;
 };
+
+// The toolkit's StartAnimation on top of the timer: registers (Code, Data) and, when
+// CallNow is set and the method was not registered before, calls it once at once.
+// Returns whether the method is registered (it may unregister itself in that first call).
+inline bool StartAnimation(TAnimTimer* timer, bool callNow, TAnimProc code, void* data) {
+  if (!timer || !code) return false;
+  const int32_t r = timer->Ops->AddClient(timer, code, data);
+  if (r == 0) return false;
+  if (callNow && r == 1) code(data);
+  return true;
+}
 
 // ---- Statistics ---------------------------------------------------------------------
 

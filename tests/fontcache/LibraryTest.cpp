@@ -287,6 +287,24 @@ TEST_F(SharedTimer, ClientsMayRemoveThemselvesAndOthersDuringATick) {
   EXPECT_EQ(timer_.RemoveAll(&killer), 1);
 }
 
+TEST_F(SharedTimer, StartAnimationCallsANewClientOnceAtOnce) {
+  TProbe p;
+  p.timer = &timer_;
+  auto* t = static_cast<TAnimTimer*>(timer_.t);
+  EXPECT_FALSE(StartAnimation(t, true, nullptr, &p));
+  EXPECT_TRUE(StartAnimation(t, true, &TProbe::Tick, &p));
+  EXPECT_EQ(p.calls, 1);  // at once, without a message loop
+  EXPECT_TRUE(StartAnimation(t, true, &TProbe::Tick, &p));
+  EXPECT_EQ(p.calls, 1);  // registered already: not called again
+  TProbe q;
+  q.timer = &timer_;
+  EXPECT_TRUE(StartAnimation(t, false, &TProbe::Tick, &q));
+  EXPECT_EQ(q.calls, 0);
+  ASSERT_TRUE(Pump([&] { return q.calls >= 1; }, 3000));
+  timer_.RemoveAll(&p);
+  timer_.RemoveAll(&q);
+}
+
 TEST_F(SharedTimer, TheLastReleaseForgetsEveryClient) {
   TProbe p;
   p.timer = &timer_;
