@@ -183,8 +183,9 @@ struct TFontObjectOps {
   //    mode bit, mode 1). Measuring writes the box into Left..Bottom: mode 1 the laid-out
   //    lines (advances, line heights), mode 2 the exact ink, both mode bits the union.
   //    Empty text measures as a zero-width box one line high (mode 1) or an empty box at
-  //    the layout's top-left (mode 2). Returns the number of glyphs laid out, or -1 for
-  //    a null request.
+  //    the layout's top-left (mode 2). Returns the number of glyphs laid out (0 for a
+  //    draw that cannot show anything: opacity 0, no pixels, empty target), or -1 for a
+  //    null request.
   int32_t(FC_STDCALL* Render)(TFontObject* self, TRenderRequest* request);
   // 5: fills seven singles (fm* indices); returns 1.
   int32_t(FC_STDCALL* GetMetrics)(TFontObject* self, float* values);
