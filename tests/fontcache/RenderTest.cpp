@@ -116,6 +116,34 @@ TEST_F(Render, MeasuringWithoutModeBitsMeasuresTheLayout) {
   EXPECT_DOUBLE_EQ(noInk.Bottom, 4);
 }
 
+TEST_F(Render, MeasuringNeverDrawsAndBothModesGiveTheUnion) {
+  TCanvas c(200, 60);
+  TRenderRequest r = c.Request(u"Jagged", 10, 10, 190, 50, rfMeasure | rfMeasureModes);
+  EXPECT_EQ(font_->Render(r), 6);
+  for (uint32_t v : c.px) ASSERT_EQ(v, 0u);
+  TRenderRequest layout = Measure(font_, u"Jagged", rfMeasureLayout, 10, 10, 190, 50);
+  TRenderRequest ink = Measure(font_, u"Jagged", rfMeasureInk, 10, 10, 190, 50);
+  EXPECT_DOUBLE_EQ(r.Left, std::min(layout.Left, ink.Left));
+  EXPECT_DOUBLE_EQ(r.Top, std::min(layout.Top, ink.Top));
+  EXPECT_DOUBLE_EQ(r.Right, std::max(layout.Right, ink.Right));
+  EXPECT_DOUBLE_EQ(r.Bottom, std::max(layout.Bottom, ink.Bottom));
+  EXPECT_LT(ink.Left, layout.Left + 0.01);  // 'J' reaches left of its pen position
+}
+
+TEST_F(Render, LineBreaks) {
+  float m[fmCount];
+  font_->GetMetrics(m);
+  struct TCase { const char16_t* text; uint32_t flags; int lines; };
+  const TCase cases[] = {
+      {u"one\r\ntwo", 0, 2}, {u"one\rtwo\nthree", 0, 3}, {u"one\n\n", 0, 3},
+      {u"one\r\ntwo\nthree", rfSingleLine, 1}, {u"", 0, 1},
+  };
+  for (const TCase& c : cases) {
+    TRenderRequest q = Measure(font_, c.text, rfMeasure | c.flags, 0, 0, 1e6, 1e6);
+    EXPECT_DOUBLE_EQ(q.Bottom, c.lines * m[fmLineHeight]) << c.lines;
+  }
+}
+
 TEST_F(Render, HorizontalAndVerticalPlacement) {
   struct TCase {
     uint32_t flags;
