@@ -159,6 +159,7 @@ bool CheckSfnt(uint8_t* data, size_t size, TSfntLayout& L, std::string& why) {
     if (!CheckSubtable(sub, avail, format)) continue;
     best = rank;
     L.cmapSubtable = L.cmap.offset + off;
+    L.cmapRecord = L.cmap.offset + 4 + 8 * i;
     L.cmapFormat = format;
     L.symbolCmap = rank == 4;
   }

@@ -403,6 +403,26 @@ TEST_F(Render, BadRequestsAreHarmless) {
   EXPECT_GE(font_->Render(r), 1);
 }
 
+TEST(RenderSymbolFont, CharactersFallBackToThePrivateUseArea) {
+  std::vector<fctest::TGlyphSpec> g(2);
+  g[1].contours = {{{0, 0}, {300, 700}, {600, 0}}};
+  struct TCase { uint16_t encoding; uint32_t options; bool found; };
+  const TCase cases[] = {{0, 0, true}, {1, goPrivateUseFallback, true}, {1, 0, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.encoding * 10 + c.options);
+    std::string path = fctest::TempPath("symbol-" + std::to_string(c.encoding) + ".ttf");
+    ASSERT_TRUE(fctest::WriteFile(path, fctest::BuildTrueType(g, {{0xF041, 1}}, {}, c.encoding).bytes));
+    TFontEngine engine;
+    TFontParams p = fctest::Params(20);
+    p.GlyphOptions = c.options;
+    TFont* f = engine.Acquire(path, p);
+    ASSERT_TRUE(f->Face().Loaded());
+    EXPECT_EQ(f->Glyph('A') != 0, c.found);
+    EXPECT_NE(f->Glyph(0xF041), 0u);
+    f->Release();
+  }
+}
+
 TEST(RenderMissingFont, MeasuresZeroWidthAndDrawsNothing) {
   TFontEngine engine;
   TFont* f = engine.Acquire(fctest::TempPath("no-such-font.ttf"), fctest::Params(12));
