@@ -22,6 +22,16 @@
 //       Frees unused fonts, files and cached glyph coverage.
 //   FontCache_GetStats(TFontCacheStats*) -> 1, or 0 for a null pointer.
 //
+// The toolkit's glyph fonts (sources in artwork/, characters listed there):
+//   CVGlyphsEx.cvfont - symbols on a 16-unit em: at Height 16 each glyph fills one
+//     16 x 16 box (ascent 13, descent 3, advance 16) and centres with rfAlignCenter |
+//     rfVertCenter; "a" to "l" are the menu glyphs, "v" the drop arrow, "o" the options
+//     glyph.
+//   CVCursors.cvfont - cursor bodies; one unit is one pixel at Height 16 (32-pixel
+//     cursors). Ascent 0 and every glyph's origin is its hot spot, so a glyph drawn with
+//     the layout's top-left at (x, y) has its hot spot at pixel (x, y); a mode 2 measure
+//     of one character with the layout at (0, 0) gives its ink relative to the hot spot.
+//
 // This header is platform-independent: the native build of the engine uses the same
 // records with native pointer sizes.
 #pragma once
