@@ -22,6 +22,16 @@
 //       Frees unused fonts, files and cached glyph coverage.
 //   FontCache_GetStats(TFontCacheStats*) -> 1, or 0 for a null pointer.
 //
+// The toolkit's glyph fonts (sources in artwork/, characters listed there):
+//   CVGlyphsEx.cvfont - symbols on a 16-unit em: at Height 16 each glyph fills one
+//     16 x 16 box (ascent 13, descent 3, advance 16) and centres with rfAlignCenter |
+//     rfVertCenter; "a" to "l" are the menu glyphs, "v" the drop arrow, "o" the options
+//     glyph.
+//   CVCursors.cvfont - cursor bodies; one unit is one pixel at Height 16 (32-pixel
+//     cursors). Ascent 0 and every glyph's origin is its hot spot, so a glyph drawn with
+//     the layout's top-left at (x, y) has its hot spot at pixel (x, y); a mode 2 measure
+//     of one character with the layout at (0, 0) gives its ink relative to the hot spot.
+//
 // This header is platform-independent: the native build of the engine uses the same
 // records with native pointer sizes.
 #pragma once
@@ -66,8 +76,8 @@ enum TQFHinting : uint16_t {
 
 // GlyphOptions bits.
 enum : uint32_t {
-  // Symbol-font behaviour for any file (always on for .cvfont files): Weight is
-  // measured per 16 pixels of Height so outlines keep their proportions at every size,
+  // Symbol-font behaviour for any file (always on for .cvfont files): every edge moves
+  // by Weight x Height / 16 pixels (so an outline keeps its proportion at every size),
   // and the artwork is snapped to the grid unless Hinting is QFH_None.
   goGlyphFont = 0x20,
   // A character the font lacks is looked up again at U+F000 + its code (symbol fonts
@@ -82,7 +92,8 @@ struct TFontParams {
   uint32_t Reserved;      // 0
   float Height;           // em size in pixels, 1..1000 (default 16)
   float Aspect;           // horizontal scale of the outlines (1)
-  float Weight;           // total horizontal thickening of every stroke in pixels; negative thins (0)
+  float Weight;           // text: every stroke thickens by this many pixels horizontally (each
+                          // edge moves half of it); glyph fonts: see goGlyphFont; negative thins (0)
   float WeightAspect;     // vertical thickening relative to the horizontal one, >= 0 (0)
   float Italic;           // slant: x moves by 0.4 x Italic x height above the baseline (0)
   float Sharpness;        // edge contrast: coverage c -> c^s / (c^s + (1-c)^s) (1)
@@ -182,8 +193,9 @@ struct TFontObjectOps {
   //    mode bit, mode 1). Measuring writes the box into Left..Bottom: mode 1 the laid-out
   //    lines (advances, line heights), mode 2 the exact ink, both mode bits the union.
   //    Empty text measures as a zero-width box one line high (mode 1) or an empty box at
-  //    the layout's top-left (mode 2). Returns the number of glyphs laid out, or -1 for
-  //    a null request.
+  //    the layout's top-left (mode 2). Returns the number of glyphs laid out (0 for a
+  //    draw that cannot show anything: opacity 0, no pixels, empty target), or -1 for a
+  //    null request.
   int32_t(FC_STDCALL* Render)(TFontObject* self, TRenderRequest* request);
   // 5: fills seven singles (fm* indices); returns 1.
   int32_t(FC_STDCALL* GetMetrics)(TFontObject* self, float* values);
@@ -232,6 +244,17 @@ struct TAnimTimerOps {
 struct TAnimTimer {
   const TAnimTimerOps* Ops;
 };
+
+// The toolkit's StartAnimation on top of the timer: registers (Code, Data) and, when
+// CallNow is set and the method was not registered before, calls it once at once.
+// Returns whether the method is registered (it may unregister itself in that first call).
+inline bool StartAnimation(TAnimTimer* timer, bool callNow, TAnimProc code, void* data) {
+  if (!timer || !code) return false;
+  const int32_t r = timer->Ops->AddClient(timer, code, data);
+  if (r == 0) return false;
+  if (callNow && r == 1) code(data);
+  return true;
+}
 
 // ---- Statistics ---------------------------------------------------------------------
 

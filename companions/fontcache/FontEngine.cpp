@@ -125,7 +125,11 @@ const TGlyphBitmap& TFont::BitmapLocked(uint32_t glyph, int phase) const {
   const uint32_t key = glyph << 2 | uint32_t(phase & 3);
   auto it = cache_.find(key);
   if (it != cache_.end()) return it->second;
-  if (!raster_) raster_ = std::make_unique<vantor::raster::CoverageRasterizer>();
+  if (!raster_) {
+    raster_ = std::make_unique<vantor::raster::CoverageRasterizer>();
+    // A sixty-fourth of a pixel keeps curves within a quarter of a coverage step.
+    raster_->SetTolerance(1.0 / 64);
+  }
   TGlyphBitmap bmp;
   RenderGlyph(*face_, glyph, phase, shape_, *raster_, bmp);
   engine_->glyphsRasterized.fetch_add(1, std::memory_order_relaxed);

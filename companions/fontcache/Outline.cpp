@@ -95,7 +95,7 @@ void TOutline::Embolden(float sx, float sy) {
           vx = q.x - p.x, vy = q.y - p.y;
           if (vx != 0 || vy != 0) break;
         }
-        float lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+        float lu = std::sqrt(ux * ux + uy * uy), lv = std::sqrt(vx * vx + vy * vy);
         if (lu == 0 || lv == 0) continue;
         ux /= lu, uy /= lu, vx /= lv, vy /= lv;
         // Normals of the incoming and outgoing edges.
@@ -106,11 +106,11 @@ void TOutline::Embolden(float sx, float sy) {
         if (d < 1.0f / 16) {
           // Nearly a U-turn: the bisector is undefined; push along the mean direction.
           mx = nux + nvx, my = nuy + nvy;
-          float l = std::hypot(mx, my);
+          float l = std::sqrt(mx * mx + my * my);
           if (l > 1e-6f) mx /= l, my /= l; else mx = nux, my = nuy;
         } else {
           mx = (nux + nvx) / d, my = (nuy + nvy) / d;
-          float l = std::hypot(mx, my);
+          float l = std::sqrt(mx * mx + my * my);
           if (l > 4) mx *= 4 / l, my *= 4 / l;
         }
         moved[start + i].x = p.x + mx * sx;

@@ -1,5 +1,7 @@
 #include "companions/fontcache/SfntCheck_p.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace fontcache {
@@ -157,6 +159,7 @@ bool CheckSfnt(uint8_t* data, size_t size, TSfntLayout& L, std::string& why) {
     if (!CheckSubtable(sub, avail, format)) continue;
     best = rank;
     L.cmapSubtable = L.cmap.offset + off;
+    L.cmapRecord = L.cmap.offset + 4 + 8 * i;
     L.cmapFormat = format;
     L.symbolCmap = rank == 4;
   }
@@ -186,7 +189,8 @@ bool CheckSfnt(uint8_t* data, size_t size, TSfntLayout& L, std::string& why) {
 }
 
 TGlyphChecker::TGlyphChecker(const uint8_t* data, size_t size, const TSfntLayout& layout)
-    : data_(data), size_(size), layout_(layout), state_(layout.numGlyphs, stUnknown), points_(layout.numGlyphs, 0) {}
+    : data_(data), size_(size), layout_(layout), state_(layout.numGlyphs, stUnknown), points_(layout.numGlyphs, 0),
+      extent_(layout.numGlyphs, 0) {}
 
 bool TGlyphChecker::GlyphRange(uint32_t g, uint32_t& start, uint32_t& length) const {
   const uint8_t* loca = data_ + layout_.loca.offset;
@@ -263,6 +267,24 @@ uint32_t TGlyphChecker::Visit(uint32_t g, int depth) {
             yBytes += (f & 4) ? 1 : (f & 32) ? 0 : 2;
           }
           if (ok && pos + xBytes + yBytes > len) ok = false;
+          // The coordinates, accumulated as the reader does, for the composites' range check.
+          float extent = 0;
+          for (int axis = 0; ok && axis < 2; ++axis) {
+            const uint8_t shortBit = axis ? 4 : 2, sameBit = axis ? 32 : 16;
+            int32_t v = 0;
+            for (uint32_t i = 0; i < n; ++i) {
+              uint8_t fl = flags[i];
+              if (fl & shortBit) {
+                int32_t d = p[pos++];
+                v += (fl & sameBit) ? d : -d;
+              } else if (!(fl & sameBit)) {
+                v += S16(p + pos);
+                pos += 2;
+              }
+              extent = std::max(extent, std::fabs(float(int16_t(v))));
+            }
+          }
+          if (ok) extent_[g] = extent;
           // A contour that starts off the curve needs a second point to start from.
           uint32_t first = 0;
           for (int c = 0; ok && c < contours; ++c) {
@@ -276,6 +298,7 @@ uint32_t TGlyphChecker::Visit(uint32_t g, int depth) {
       } else {
         // Composite: a list of transformed component glyphs.
         uint64_t pos = 10, total = 0;
+        float compositeExtent = 0;
         bool ok = true, more = true;
         int components = 0;
         while (ok && more) {
@@ -291,11 +314,31 @@ uint32_t TGlyphChecker::Visit(uint32_t g, int depth) {
           if (pos > len) { ok = false; break; }
           uint32_t sub = Visit(child, depth + 1);
           if (sub == kBad) { ok = false; break; }
+          // The reader stores transformed coordinates in 16 bits: they must fit.
+          {
+            const uint8_t* q = p + pos;
+            int scaleBytes = (flags & 8) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;
+            q -= scaleBytes;
+            float a = 1, b = 0, c = 0, d = 1;
+            if (flags & 8) a = d = S16(q) / 16384.0f;
+            else if (flags & 0x40) a = S16(q) / 16384.0f, d = S16(q + 2) / 16384.0f;
+            else if (flags & 0x80) a = S16(q) / 16384.0f, b = S16(q + 2) / 16384.0f, c = S16(q + 4) / 16384.0f,
+                                   d = S16(q + 6) / 16384.0f;
+            const uint8_t* args = q - ((flags & 1) ? 4 : 2);
+            float e = (flags & 1) ? S16(args) : float(int8_t(args[0]));
+            float f = (flags & 1) ? S16(args + 2) : float(int8_t(args[1]));
+            float m = std::sqrt(a * a + b * b), nn = std::sqrt(c * c + d * d);
+            float r = extent_[child];
+            float rx = m * ((std::fabs(a) + std::fabs(c)) * r + std::fabs(e));
+            float ry = nn * ((std::fabs(b) + std::fabs(d)) * r + std::fabs(f));
+            if (!(rx <= 32767 && ry <= 32767)) { ok = false; break; }
+            compositeExtent = std::max({compositeExtent, rx, ry});
+          }
           total += sub;
           if (total > kMaxPoints) { ok = false; break; }
           more = (flags & 0x20) != 0;
         }
-        if (ok) result = uint32_t(total);
+        if (ok) result = uint32_t(total), extent_[g] = compositeExtent;
       }
     }
   }

@@ -33,6 +33,7 @@ struct TSfntLayout {
   uint16_t numHMetrics = 0;
   int16_t indexToLocFormat = 0;
   uint32_t cmapSubtable = 0;  // absolute offset of the subtable used for lookups
+  uint32_t cmapRecord = 0;    // absolute offset of its encoding record
   uint16_t cmapFormat = 0;
   bool symbolCmap = false;    // the subtable is the (3, 0) symbol encoding
   bool kernUsable = false;    // kern table has a checked horizontal format 0 subtable
@@ -68,6 +69,7 @@ private:
   TSfntLayout layout_;
   std::vector<uint8_t> state_;
   std::vector<uint32_t> points_;
+  std::vector<float> extent_;  // largest absolute coordinate of each checked glyph
 };
 
 }  // namespace fontcache

@@ -83,6 +83,10 @@ std::shared_ptr<const TFace> TTrueTypeFace::Load(std::vector<uint8_t> bytes, std
     return nullptr;
   }
   const TSfntLayout& L = face->layout_;
+  // The reader only opens files with a Unicode map it knows; our chosen map (perhaps a
+  // symbol map) is presented as one, and set as the lookup table below anyway.
+  face->bytes_[L.cmapRecord] = 0, face->bytes_[L.cmapRecord + 1] = 3;
+  face->bytes_[L.cmapRecord + 2] = 0, face->bytes_[L.cmapRecord + 3] = 1;
   if (!stbtt_InitFont(&face->info_, face->bytes_.data(), int(L.fontStart))) {
     if (why) *why = "not accepted by the TrueType reader";
     return nullptr;

@@ -110,6 +110,8 @@ TEST(TrueTypeFace, DamagedFilesAreRefusedOrContained) {
        [](TBuiltFont& f) { f.Put16(f.glyphOffsets[6] + 10 + 2, 6); }, false, 6},
       {"composite component out of range",
        [](TBuiltFont& f) { f.Put16(f.glyphOffsets[6] + 10 + 2, 900); }, false, 6},
+      {"composite moved beyond 16-bit coordinates",
+       [](TBuiltFont& f) { f.Put16(f.glyphOffsets[6] + 18 + 4, 32700); }, false, 6},
       {"composite anchored by points",
        [](TBuiltFont& f) { f.Put16(f.glyphOffsets[6] + 10, 0x0021); }, false, 6},
       {"kern pair count beyond the table",

@@ -27,7 +27,7 @@ class Library : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     std::string path = std::string(VANTOR_BIN_DIR_WIN) + "\\ZavivUrezAvoro.dll";
-    gDll = LoadLibraryA(path.c_str());
+    if (!gDll) gDll = LoadLibraryA(path.c_str());
   }
   void SetUp() override { ASSERT_NE(gDll, nullptr); }
 };
@@ -287,6 +287,24 @@ TEST_F(SharedTimer, ClientsMayRemoveThemselvesAndOthersDuringATick) {
   EXPECT_EQ(timer_.RemoveAll(&killer), 1);
 }
 
+TEST_F(SharedTimer, StartAnimationCallsANewClientOnceAtOnce) {
+  TProbe p;
+  p.timer = &timer_;
+  auto* t = static_cast<TAnimTimer*>(timer_.t);
+  EXPECT_FALSE(StartAnimation(t, true, nullptr, &p));
+  EXPECT_TRUE(StartAnimation(t, true, &TProbe::Tick, &p));
+  EXPECT_EQ(p.calls, 1);  // at once, without a message loop
+  EXPECT_TRUE(StartAnimation(t, true, &TProbe::Tick, &p));
+  EXPECT_EQ(p.calls, 1);  // registered already: not called again
+  TProbe q;
+  q.timer = &timer_;
+  EXPECT_TRUE(StartAnimation(t, false, &TProbe::Tick, &q));
+  EXPECT_EQ(q.calls, 0);
+  ASSERT_TRUE(Pump([&] { return q.calls >= 1; }, 3000));
+  timer_.RemoveAll(&p);
+  timer_.RemoveAll(&q);
+}
+
 TEST_F(SharedTimer, TheLastReleaseForgetsEveryClient) {
   TProbe p;
   p.timer = &timer_;
@@ -303,6 +321,84 @@ TEST_F(SharedTimer, TheLastReleaseForgetsEveryClient) {
   ASSERT_EQ(timer_.Add(&TProbe::Tick, &p), 1);
   ASSERT_TRUE(Pump([&] { return p.calls > calls; }, 3000));
   timer_.RemoveAll(&p);
+}
+
+}  // namespace
+
+// ---- Fonts installed into the prefix (tools/install.d/30-fonts.sh, run before the tests) ----
+
+namespace {
+
+bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+TEST(InstalledFonts, PresetFilesGlyphFontsAndArialAreInPlace) {
+  const std::wstring shared = L"C:\\Program Files\\Corvane\\Shared\\Artwork\\Fonts\\";
+  for (const wchar_t* name : {L"OpenSans-Regular.ttf", L"OpenSans-CondLight.ttf", L"CVGlyphsEx.cvfont",
+                              L"CVCursors.cvfont"})
+    EXPECT_TRUE(FileExists(shared + name)) << std::string(name, name + wcslen(name));
+
+  // The system font table lists the Arial-compatible face under the name "Arial".
+  HKEY key;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", 0,
+                          KEY_READ, &key),
+            ERROR_SUCCESS);
+  wchar_t value[MAX_PATH] = {};
+  DWORD size = sizeof(value), type = 0;
+  LONG rc = RegQueryValueExW(key, L"Arial (TrueType)", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+  RegCloseKey(key);
+  ASSERT_EQ(rc, ERROR_SUCCESS);
+  EXPECT_EQ(type, DWORD(REG_SZ));
+  wchar_t fonts[MAX_PATH] = {};
+  GetWindowsDirectoryW(fonts, MAX_PATH);
+  std::wstring file = std::wstring(fonts) + L"\\Fonts\\" + value;
+  EXPECT_TRUE(FileExists(file));
+
+  // And the library reads it.
+  HMODULE dll = LoadLibraryA((std::string(VANTOR_BIN_DIR_WIN) + "\\ZavivUrezAvoro.dll").c_str());
+  ASSERT_NE(dll, nullptr);
+  auto acquire = reinterpret_cast<TFontCache_AcquireFont>(
+      reinterpret_cast<void*>(GetProcAddress(dll, "FontCache_AcquireFont")));
+  char ansi[MAX_PATH * 2] = {};
+  WideCharToMultiByte(CP_ACP, 0, file.c_str(), -1, ansi, sizeof(ansi), nullptr, nullptr);
+  TFontParams p = fctest::Params(12);
+  TFontObject* font = acquire(ansi, &p);
+  ASSERT_NE(font, nullptr);
+  TFontInfo info{};
+  info.Size = sizeof(info);
+  font->Ops->GetInfo(font, &info);
+  EXPECT_EQ(info.Flags & 1, 1u) << ansi;
+  font->Ops->Release(font);
+  FreeLibrary(dll);
+}
+
+}  // namespace
+
+namespace {
+
+// Unloading while the timer runs stops it cleanly; the library loaded again works.
+TEST(LibraryUnload, AnUnloadWithARunningTimerLeavesNothingBehind) {
+  const std::string path = std::string(VANTOR_BIN_DIR_WIN) + "\\ZavivUrezAvoro.dll";
+  // Every earlier load is given back, so that the library really leaves the process.
+  while (HMODULE loaded = GetModuleHandleA("ZavivUrezAvoro.dll")) FreeLibrary(loaded);
+  gDll = nullptr;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    HMODULE dll = LoadLibraryA(path.c_str());
+    ASSERT_NE(dll, nullptr);
+    gDll = dll;
+    TTimer timer{Export<TAcquireSharedAnimTimer>("AcquireSharedAnimTimer")()};
+    ASSERT_NE(timer.t, nullptr);
+    timer.SetPeriod(10);
+    TProbe p;
+    p.timer = &timer;
+    ASSERT_EQ(timer.Add(&TProbe::Tick, &p), 1);
+    ASSERT_TRUE(Pump([&] { return p.calls >= 2; }, 3000));
+    // Unloaded with the client still registered and the timer running.
+    FreeLibrary(dll);
+    gDll = nullptr;
+    EXPECT_EQ(GetModuleHandleA("ZavivUrezAvoro.dll"), nullptr);
+    Pump([] { return false; }, 50);  // no tick may arrive for code that is gone
+  }
 }
 
 }  // namespace

@@ -116,6 +116,34 @@ TEST_F(Render, MeasuringWithoutModeBitsMeasuresTheLayout) {
   EXPECT_DOUBLE_EQ(noInk.Bottom, 4);
 }
 
+TEST_F(Render, MeasuringNeverDrawsAndBothModesGiveTheUnion) {
+  TCanvas c(200, 60);
+  TRenderRequest r = c.Request(u"Jagged", 10, 10, 190, 50, rfMeasure | rfMeasureModes);
+  EXPECT_EQ(font_->Render(r), 6);
+  for (uint32_t v : c.px) ASSERT_EQ(v, 0u);
+  TRenderRequest layout = Measure(font_, u"Jagged", rfMeasureLayout, 10, 10, 190, 50);
+  TRenderRequest ink = Measure(font_, u"Jagged", rfMeasureInk, 10, 10, 190, 50);
+  EXPECT_DOUBLE_EQ(r.Left, std::min(layout.Left, ink.Left));
+  EXPECT_DOUBLE_EQ(r.Top, std::min(layout.Top, ink.Top));
+  EXPECT_DOUBLE_EQ(r.Right, std::max(layout.Right, ink.Right));
+  EXPECT_DOUBLE_EQ(r.Bottom, std::max(layout.Bottom, ink.Bottom));
+  EXPECT_LT(ink.Left, layout.Left + 0.01);  // 'J' reaches left of its pen position
+}
+
+TEST_F(Render, LineBreaks) {
+  float m[fmCount];
+  font_->GetMetrics(m);
+  struct TCase { const char16_t* text; uint32_t flags; int lines; };
+  const TCase cases[] = {
+      {u"one\r\ntwo", 0, 2}, {u"one\rtwo\nthree", 0, 3}, {u"one\n\n", 0, 3},
+      {u"one\r\ntwo\nthree", rfSingleLine, 1}, {u"", 0, 1},
+  };
+  for (const TCase& c : cases) {
+    TRenderRequest q = Measure(font_, c.text, rfMeasure | c.flags, 0, 0, 1e6, 1e6);
+    EXPECT_DOUBLE_EQ(q.Bottom, c.lines * m[fmLineHeight]) << c.lines;
+  }
+}
+
 TEST_F(Render, HorizontalAndVerticalPlacement) {
   struct TCase {
     uint32_t flags;
@@ -373,6 +401,26 @@ TEST_F(Render, BadRequestsAreHarmless) {
   const char16_t odd[] = {0xD800, u'A', 0xDC00, 0x0007, 0xD83D, 0xDE00, 0};
   r = c.Request(odd, 0, 0, 50, 20);
   EXPECT_GE(font_->Render(r), 1);
+}
+
+TEST(RenderSymbolFont, CharactersFallBackToThePrivateUseArea) {
+  std::vector<fctest::TGlyphSpec> g(2);
+  g[1].contours = {{{0, 0}, {300, 700}, {600, 0}}};
+  struct TCase { uint16_t encoding; uint32_t options; bool found; };
+  const TCase cases[] = {{0, 0, true}, {1, goPrivateUseFallback, true}, {1, 0, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.encoding * 10 + c.options);
+    std::string path = fctest::TempPath("symbol-" + std::to_string(c.encoding) + ".ttf");
+    ASSERT_TRUE(fctest::WriteFile(path, fctest::BuildTrueType(g, {{0xF041, 1}}, {}, c.encoding).bytes));
+    TFontEngine engine;
+    TFontParams p = fctest::Params(20);
+    p.GlyphOptions = c.options;
+    TFont* f = engine.Acquire(path, p);
+    ASSERT_TRUE(f->Face().Loaded());
+    EXPECT_EQ(f->Glyph('A') != 0, c.found);
+    EXPECT_NE(f->Glyph(0xF041), 0u);
+    f->Release();
+  }
 }
 
 TEST(RenderMissingFont, MeasuresZeroWidthAndDrawsNothing) {

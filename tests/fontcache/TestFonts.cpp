@@ -20,7 +20,8 @@ struct TWriter {
 }  // namespace
 
 TBuiltFont BuildTrueType(const std::vector<TGlyphSpec>& glyphs, const std::map<uint32_t, uint16_t>& cmap,
-                         const std::vector<std::pair<std::pair<uint16_t, uint16_t>, int16_t>>& kerning) {
+                         const std::vector<std::pair<std::pair<uint16_t, uint16_t>, int16_t>>& kerning,
+                         uint16_t encoding) {
   const uint16_t n = uint16_t(glyphs.size());
   std::map<std::string, std::vector<uint8_t>> tables;
   std::vector<uint32_t> glyphStart;  // within glyf
@@ -108,7 +109,7 @@ TBuiltFont BuildTrueType(const std::vector<TGlyphSpec>& glyphs, const std::map<u
     s.U16(1);
     for (size_t i = 0; i < seg; ++i) s.U16(0);
     TWriter c;
-    c.U16(0), c.U16(1), c.U16(3), c.U16(1), c.U32(12);
+    c.U16(0), c.U16(1), c.U16(3), c.U16(encoding), c.U32(12);
     c.b.insert(c.b.end(), s.b.begin(), s.b.end());
     tables["cmap"] = c.b;
   }

@@ -30,8 +30,10 @@ struct TBuiltFont {
 
 // A TrueType file: glyph 0 is .notdef, cmap maps characters to glyph numbers (format 4),
 // kern pairs go into a format 0 kern table. Units per em 1000, ascent 800, descent 200.
+// `encoding` is the Windows encoding of the character map: 1 Unicode, 0 symbol.
 TBuiltFont BuildTrueType(const std::vector<TGlyphSpec>& glyphs, const std::map<uint32_t, uint16_t>& cmap,
-                         const std::vector<std::pair<std::pair<uint16_t, uint16_t>, int16_t>>& kerning = {});
+                         const std::vector<std::pair<std::pair<uint16_t, uint16_t>, int16_t>>& kerning = {},
+                         uint16_t encoding = 1);
 
 // The usual fixture: .notdef box, 'H' (two stems and a bar), 'o' square ring, 'A'
 // triangle, 'V' triangle (kerned against 'A'), a space, and 'C' = composite of 'H' and 'o'.

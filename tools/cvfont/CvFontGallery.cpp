@@ -103,13 +103,13 @@ int main(int argc, char** argv) {
     const int heights[] = {16, 24, 32, 64};
     int total = 10;
     for (int h : heights) total += h * 2 + 20;
-    const int widest = heights[3] * 3 / 2;
+    const int widest = heights[3] * 2;
     TImage img(int(chars.size()) * widest + 40, total, 0);
     for (int y = 0; y < img.h; ++y)
       for (int x = 0; x < img.w; ++x) img.px[size_t(y) * img.w + x] = ((x / 8 + y / 8) & 1) ? 0x9A9A9A : 0xB8B8B8;
     int y = 12;
     for (int h : heights) {
-      const int step = std::max(h * 3 / 2, 36);
+      const int step = std::max(h * 2, 40);
       for (size_t i = 0; i < chars.size(); ++i) {
         int x = 12 + int(i) * step;
         int hx = x + h / 2, hy = y + h / 3;
