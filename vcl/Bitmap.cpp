@@ -239,6 +239,7 @@ void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect) {
 std::vector<uint8_t> TBitmap::DIBData() {
   std::vector<uint8_t> out;
   if (Empty()) return out;
+  FreeContext();  // the bitmap must not be selected into a context while it is read
   int bits = BitsOf(format_ == pfDevice ? pf32bit : format_);
   TInfo info;
   FillInfo(info, width_, height_, format_ == pfDevice ? pf32bit : format_);

@@ -39,6 +39,11 @@ void TControlCanvas::FreeHandle() {
 }
 
 void TControlCanvas::CreateHandle() {
+  if (dc_) {
+    // Our own context is still held (a painter lent the canvas another one meanwhile).
+    SetHandle(dc_);
+    return;
+  }
   if (!control_) return;
   TControl* c = control_;
   TPoint offset{0, 0};

@@ -8,6 +8,8 @@ namespace {
 constexpr const char* kAlignNames[] = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"};
 constexpr const char* kAnchorNames[] = {"akLeft", "akTop", "akRight", "akBottom"};
 constexpr const char* kMouseButtonNames[] = {"mbLeft", "mbRight", "mbMiddle", "mbX1", "mbX2"};
+constexpr const char* kDragModeNames[] = {"dmManual", "dmAutomatic"};
+constexpr const char* kDragKindNames[] = {"dkDrag", "dkDock"};
 constexpr TIdentEntry kCursorIdents[] = {
     {crDefault, "crDefault"},   {crNone, "crNone"},       {crArrow, "crArrow"},         {crCross, "crCross"},
     {crIBeam, "crIBeam"},       {crSizeNESW, "crSizeNESW"}, {crSizeNS, "crSizeNS"},     {crSizeNWSE, "crSizeNWSE"},
@@ -23,6 +25,8 @@ constexpr uintptr_t kPenSignatureMask = 0xFFFFFF00, kPenSignature = 0xFF515700, 
 const TEnumInfo AlignInfo{"TAlign", kAlignNames};
 const TEnumInfo AnchorKindInfo{"TAnchorKind", kAnchorNames};
 const TEnumInfo MouseButtonInfo{"TMouseButton", kMouseButtonNames};
+const TEnumInfo DragModeInfo{"TDragMode", kDragModeNames};
+const TEnumInfo DragKindInfo{"TDragKind", kDragKindNames};
 
 TIdentMap CursorIdents() { return kCursorIdents; }
 

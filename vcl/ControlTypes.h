@@ -75,6 +75,8 @@ TIdentMap CursorIdents();
 
 enum TDragMode { dmManual, dmAutomatic };
 enum TDragKind { dkDrag, dkDock };
+extern const TEnumInfo DragModeInfo;
+extern const TEnumInfo DragKindInfo;
 
 using TMouseEvent = TEvent<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = TEvent<void(TObject* Sender, TShiftState Shift, int X, int Y)>;

@@ -153,6 +153,10 @@ class TControl : public TComponent {
   TTouchManager* Touch() { return &touch_; }
   TDragMode DragMode = dmManual;
   TDragKind DragKind = dkDrag;
+  TCursor DragCursor = crDrag;
+  // Stored for descendants that size themselves to their content.
+  bool AutoSize() const { return autoSize_; }
+  virtual void SetAutoSize(bool v) { autoSize_ = v; }
 
   // The toolkit's members on every control: a canvas, a paint alpha (0..256, 256 is
   // opaque) and a flag word of its own.
@@ -271,6 +275,7 @@ class TControl : public TComponent {
   TCursor cursor_ = crDefault;
   bool visible_ = true;
   bool enabled_ = true;
+  bool autoSize_ = false;
   bool parentColor_ = true;
   bool parentFont_ = true;
   bool showHint_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vcl/Canvas.h"
+#include "vcl/Controls.h"
 
 namespace vcl {
 
@@ -85,9 +86,12 @@ void TScreen::SetCursor(TCursor v) {
     ::SetCursor(Cursors(v));
     return;
   }
+  // Let the window under the pointer choose again (ours only: a window of another
+  // process might not answer).
   POINT p;
   GetCursorPos(&p);
-  if (HWND h = WindowFromPoint(p)) SendMessageW(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  HWND h = WindowFromPoint(p);
+  if (h && FindControl(h)) SendMessageW(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
 }
 
 int TScreen::PixelsPerInch() {

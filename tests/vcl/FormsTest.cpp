@@ -27,7 +27,10 @@ class TTestPanel : public TCustomControl {
 VCL_DEFINE_CLASS(TTestPanel)
 void TTestPanel::DeclareProperties(TClassDecl<TTestPanel>& d) {
   props::Align(d);
+  props::Anchors(d);
   props::Color(d, clWindow);
+  props::Padding(d);
+  props::Touch(d);
   props::ParentShowHint(d, false);
   props::ShowHint(d);
   props::Visible(d);
@@ -172,6 +175,14 @@ TEST_F(Forms, AFormIsBuiltFromItsCompiledFormFileWithEventsAndNestedProperties) 
   EXPECT_EQ(module->ResetItem->AcceleratorChar(), L'R');
   module->ResetItem->Click();
   EXPECT_EQ(module->resets, 1);
+  // The menu tree is written inside its menu, with the events by name.
+  std::string text = WriteComponentText(module);
+  EXPECT_NE(text.find("  object KnobMenu: TPopupMenu\n    AutoHotkeys = maManual\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("    OnPopup = MenuPopup\n    object ResetItem: TMenuItem\n      Caption = \"&Reset\"\n"
+                      "      OnClick = ResetClick\n    end\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("      AutoCheck = True\n"), std::string::npos);
   // Freeing the module takes the menu away from the knob.
   TObject::Free(module);
   EXPECT_EQ(form->Knob->PopupMenu(), nullptr);
