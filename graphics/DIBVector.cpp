@@ -323,28 +323,44 @@ void DrawLine(TDIBSurface& S, TDIBColor Color, uint32_t Trims, float Alpha, floa
   W.Offsets(0, band.Left - X1);  // x - x1
   float *t = W.Data(1), *a = W.Data(2), *b = W.Data(3);
   const float full = 256.0f * Alpha;
+  const float lo = std::min(X1, X2), hi = std::max(X1, X2);
   for (int y = band.Top; y < band.Bottom; ++y) {
     const float dy = y - Y1;
+    // Only the columns of the segment's points within hw + 1 rows of this one can be
+    // touched; a steep or diagonal segment leaves most of its box alone.
+    float xa = lo, xb = hi;
+    if (ey != 0) {
+      const double ta = (dy - hw - 1) / ey, tb = (dy + hw + 1) / ey;
+      const double t0 = std::clamp(std::min(ta, tb), 0.0, 1.0), t1 = std::clamp(std::max(ta, tb), 0.0, 1.0);
+      xa = static_cast<float>(X1 + ex * std::min(t0, t1)), xb = static_cast<float>(X1 + ex * std::max(t0, t1));
+      if (xa > xb) std::swap(xa, xb);
+    }
+    const int i0 = std::clamp(static_cast<int>(std::floor(xa - hw)) - 1 - band.Left, 0, n);
+    const int i1 = std::clamp(static_cast<int>(std::ceil(xb + hw)) + 2 - band.Left, 0, n);
+    const int m = i1 - i0;
+    if (m <= 0) continue;
+    const float* dx = W.Data(0) + i0;
+    float *tt = t + i0, *aa = a + i0, *bb = b + i0;
     // Projection on the segment, limited to its ends.
-    ippsMulC_32f(W.Data(0), px, t, n);
-    ippsAddC_32f_I(dy * py, t, n);
-    ippsThreshold_LT_32f_I(t, n, 0.0f);
-    ippsThreshold_GT_32f_I(t, n, 1.0f);
+    ippsMulC_32f(dx, px, tt, m);
+    ippsAddC_32f_I(dy * py, tt, m);
+    ippsThreshold_LT_32f_I(tt, m, 0.0f);
+    ippsThreshold_GT_32f_I(tt, m, 1.0f);
     // Squared distance to the nearest point of the segment: (t ex - dx)^2 + (t ey - dy)^2.
-    ippsMulC_32f(t, static_cast<float>(ex), a, n);
-    ippsSub_32f_I(W.Data(0), a, n);
-    ippsSqr_32f_I(a, n);
-    ippsMulC_32f(t, static_cast<float>(ey), b, n);
-    ippsAddC_32f_I(-dy, b, n);
-    ippsSqr_32f_I(b, n);
-    ippsMulC_32f_I(-1.0f, b, n);
-    ippsSub_32f_I(b, a, n);
-    ippsSqrt_32f_A21(a, a, n);
+    ippsMulC_32f(tt, static_cast<float>(ex), aa, m);
+    ippsSub_32f_I(dx, aa, m);
+    ippsSqr_32f_I(aa, m);
+    ippsMulC_32f(tt, static_cast<float>(ey), bb, m);
+    ippsAddC_32f_I(-dy, bb, m);
+    ippsSqr_32f_I(bb, m);
+    ippsMulC_32f_I(-1.0f, bb, m);
+    ippsSub_32f_I(bb, aa, m);
+    ippsSqrt_32f_A21(aa, aa, m);
     // weight = min(256 alpha, 256 alpha (hw - distance))
-    ippsSubCRev_32f_I(hw, a, n);
-    ippsMulC_32f_I(full, a, n);
-    ippsThreshold_GT_32f_I(a, n, full);
-    ApplyWeights(S, y, band.Left, n, W.ToWeights(2, 0, n, 65536), Color, true);
+    ippsSubCRev_32f_I(hw, aa, m);
+    ippsMulC_32f_I(full, aa, m);
+    ippsThreshold_GT_32f_I(aa, m, full);
+    ApplyWeights(S, y, band.Left + i0, m, W.ToWeights(2, i0, m, 65536), Color, true);
   }
 }
 

@@ -211,6 +211,30 @@ TEST(DrawLine, TrimsNeverPassTheMiddleAndAPointIsADot) {
   EXPECT_EQ(dot.W(10, 8), dot.W(8, 10));
 }
 
+TEST(DrawLine, EveryPixelGetsItsDistanceToTheSegment) {
+  struct TCase {
+    float X1, Y1, X2, Y2, HalfWidth;
+  };
+  const TCase cases[] = {
+      {5.2f, 3.7f, 50.1f, 55.3f, 1.5f},   // diagonal
+      {30.0f, 2.0f, 33.0f, 58.0f, 2.25f},  // steep
+      {50.0f, 50.0f, 4.0f, 47.5f, 0.75f},  // shallow, drawn backwards
+      {10.0f, 40.0f, 55.0f, 10.0f, 4.0f},  // wide, rising
+  };
+  for (const TCase& c : cases) {
+    TWeightMap m(60, 60);
+    DrawLine(m.View, kFull, 0, 1, c.HalfWidth, c.X1, c.Y1, c.X2, c.Y2);
+    const double ex = c.X2 - c.X1, ey = c.Y2 - c.Y1, l2 = ex * ex + ey * ey;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 60; ++x) {
+        const double t = std::clamp(((x - c.X1) * ex + (y - c.Y1) * ey) / l2, 0.0, 1.0);
+        const double d = std::hypot(x - c.X1 - t * ex, y - c.Y1 - t * ey);
+        const double want = std::clamp(256 * (c.HalfWidth - d), 0.0, 256.0);
+        ASSERT_NEAR(m.W(x, y), want, 1.01) << x << "," << y << " line from " << c.X1 << "," << c.Y1;
+      }
+  }
+}
+
 TEST(FillAngularRing, ATriangleWaveAroundTheCentre) {
   TWeightMap m(60, 60);
   FillAngularRing(m.View, kFull, 1, 0, 0, 0, 0, arLinear, 1, 25, 0, 30, 30);
