@@ -179,6 +179,35 @@ class TDIB : public vcl::TGraphic, public TDIBSurface {
   ::TRasterObject* Rasterizer();
   void ResetRasterTransform();
 
+  // ==== Anti-aliased primitives and rasterizer helpers (DIBVector.h, DIBRaster.cpp) ====
+  void FillDisc(TDIBColor Color, float CX, float CY, float Radius, float InnerRadius, float Alpha);
+  void FillSoftRing(TDIBColor Color, float CX, float CY, float Radius, float InnerRadius, float Alpha, bool Steep);
+  void FillGlow(TDIBColor Color, float CX, float CY, float Radius, float InnerRadius, float Alpha, float Curve);
+  void FillEllipseGlow(TDIBColor Color, float CX, float CY, float Radius, float YScale, float Alpha, float Curve);
+  void DrawLine(TDIBColor Color, uint32_t Trims, float Alpha, float HalfWidth, float X1, float Y1, float X2,
+                float Y2);
+  void FillAngularRing(TDIBColor Color, float Cycles, float Contrast, float WaveAmount, float WaveSize,
+                       float StartAngle, int Flags, float Alpha, float Radius, float InnerRadius, float CX, float CY);
+  void FillRoundRect(const TRect& Rect, int Radius, TDIBColor Color, int Weight, bool RoundTL, bool RoundTR,
+                     bool RoundBL, bool RoundBR);
+  void FillRoundRectGradient(const TRect& Rect, int Radius, TDIBColor TopColor, int Weight, TDIBColor BottomColor,
+                             bool RoundTL, bool RoundTR, bool RoundBL, bool RoundBR);
+  void FrameRoundRect(const TRect& Rect, int Radius, TDIBColor Color, int Weight, int Thickness, bool RoundTL,
+                      bool RoundTR, bool RoundBL, bool RoundBR);
+  void GradientFill(const TRect& Rect, TDIBColor TopColor, int Flags, int Weight, TDIBColor BottomColor);
+  void PatternFill(const TRect& Rect, TDIBColor Color1, int Kind, TDIBColor Color2, TDIBColor Color3);
+  // Scales the rasterizer's transform by (SX, SY) about (CX, CY), then moves by (DX, DY).
+  void ScaleAbout(double CX, double CY, double SX, double SY, double DX, double DY);
+  // A ring Width wide outside Radius in the line paint around a disc of Radius in the fill paint.
+  void RingPath(double Width, double Radius, double CX, double CY);
+  // Ramps of paint Index (0 line, 1 fill); colours in the rasterizer's order.
+  void SetGradient(uint32_t Color1, uint32_t Color2, float Shape, int Flags, int Index);
+  void SetGradient3(uint32_t Color1, uint32_t Color2, uint32_t Color3, int Split, float Shape1, float Shape2,
+                    int Flags, int Index);
+  void SetShadeGradient(uint32_t Color, int Flags, float From, float To, float Shape, int Index);
+  void SetShadeGradientFrom(uint32_t Color, int Start, float From, float To, float Shape, int Index);
+  // ==== end of the primitives ====
+
  protected:
   void PrepareAccess() const override;
   void ClipChanged() override;
