@@ -26,5 +26,6 @@ for part in "$vantor_root"/tools/install.d/*.sh; do
   source "$part"
 done
 # Registry writes reach disk when the server exits; wait for it (instant when no
-# wine command ran).
-wineserver -w </dev/null >/dev/null 2>&1 || true
+# wine command ran). A persistent server (a test run in progress) never exits by
+# itself, and its clients see the values anyway: the wait is bounded.
+timeout 15 wineserver -w </dev/null >/dev/null 2>&1 || true
