@@ -14,16 +14,7 @@
 
 #include "companions/fontcache/FontEngine.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#endif
-#include "stb_image_write.h"
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "tools/png_out/PngOut.h"
 
 using namespace fontcache;
 
@@ -33,13 +24,7 @@ struct TImage {
   int w, h;
   std::vector<uint32_t> px;
   TImage(int w_, int h_, uint32_t fill) : w(w_), h(h_), px(size_t(w_) * h_, fill) {}
-  bool Save(const std::string& path) const {
-    std::vector<uint8_t> rgb(size_t(w) * h * 3);
-    for (size_t i = 0; i < px.size(); ++i) {
-      rgb[3 * i] = uint8_t(px[i] >> 16), rgb[3 * i + 1] = uint8_t(px[i] >> 8), rgb[3 * i + 2] = uint8_t(px[i]);
-    }
-    return stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3) != 0;
-  }
+  bool Save(const std::string& path) const { return pngout::WriteRgb(path, px.data(), w, h); }
 };
 
 void Draw(TFontEngine& e, const std::string& file, const TFontParams& p, char16_t ch, TImage& img, int x, int y,

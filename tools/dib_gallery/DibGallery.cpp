@@ -4,28 +4,9 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include "stb_image_write.h"
-
 #include "platform/DSP_IPP.h"
 #include "tools/dib_gallery/DibScenes.h"
-
-namespace {
-
-bool WritePng(const std::string& path, const std::vector<uint32_t>& px, int w, int h) {
-  std::vector<unsigned char> rgba(px.size() * 4);
-  for (size_t i = 0; i < px.size(); ++i) {
-    uint32_t p = px[i], a = p >> 24;
-    auto un = [a](uint32_t c) { return a ? static_cast<unsigned char>((c * 255 + a / 2) / a) : 0; };
-    rgba[i * 4 + 0] = un((p >> 16) & 255);
-    rgba[i * 4 + 1] = un((p >> 8) & 255);
-    rgba[i * 4 + 2] = un(p & 255);
-    rgba[i * 4 + 3] = static_cast<unsigned char>(a);
-  }
-  return stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4) != 0;
-}
-
-}  // namespace
+#include "tools/png_out/PngOut.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -53,7 +34,7 @@ int main(int argc, char** argv) {
   int failed = 0;
   for (const auto* s : chosen) {
     std::string path = folder + "/dib-" + s->Name + ".png";
-    if (WritePng(path, dib_gallery::Render(*s), s->Width, s->Height)) {
+    if (pngout::WritePremultiplied(path, dib_gallery::Render(*s).data(), s->Width, s->Height)) {
       std::printf("%s\n", path.c_str());
     } else {
       std::fprintf(stderr, "cannot write %s\n", path.c_str());

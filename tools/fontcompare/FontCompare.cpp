@@ -21,17 +21,7 @@
 
 #include "companions/fontcache/FontEngine.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STBIW_WINDOWS_UTF8
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#endif
-#include "stb_image_write.h"
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "tools/png_out/PngOut.h"
 
 using namespace fontcache;
 
@@ -134,10 +124,11 @@ void DrawOurs(TFontEngine& engine, const std::string& file, TFontParams p, const
   f->Release();
 }
 
+// Ink is dark on white.
 void WritePng(const std::string& path, const TGray& img) {
-  std::vector<uint8_t> rgb(size_t(img.w) * img.h * 3);
-  for (size_t i = 0; i < img.px.size(); ++i) rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = uint8_t(255 - img.px[i]);
-  if (!stbi_write_png(path.c_str(), img.w, img.h, 3, rgb.data(), img.w * 3))
+  std::vector<uint8_t> grey(img.px.size());
+  for (size_t i = 0; i < img.px.size(); ++i) grey[i] = uint8_t(255 - img.px[i]);
+  if (!pngout::WriteGrey(path, grey.data(), img.w, img.h))
     std::fprintf(stderr, "fontcompare: cannot write %s\n", path.c_str());
 }
 
