@@ -108,6 +108,25 @@ class TCanvas : public TPersistent {
   HGDIOBJ oldFont_ = nullptr, oldPen_ = nullptr, oldBrush_ = nullptr;
 };
 
+// Lends a device context to a canvas for one scope (a paint message): the canvas is
+// locked and draws on DC until the scope ends, also when painting throws.
+class TCanvasDCScope {
+ public:
+  TCanvasDCScope(TCanvas* canvas, HDC dc) : canvas_(canvas) {
+    canvas_->Lock();
+    canvas_->SetHandle(dc);
+  }
+  ~TCanvasDCScope() {
+    canvas_->SetHandle(nullptr);
+    canvas_->Unlock();
+  }
+  TCanvasDCScope(const TCanvasDCScope&) = delete;
+  TCanvasDCScope& operator=(const TCanvasDCScope&) = delete;
+
+ private:
+  TCanvas* canvas_;
+};
+
 inline RECT* AsRECT(TRect* r) { return reinterpret_cast<RECT*>(r); }
 inline const RECT* AsRECT(const TRect* r) { return reinterpret_cast<const RECT*>(r); }
 inline POINT* AsPOINT(TPoint* p) { return reinterpret_cast<POINT*>(p); }

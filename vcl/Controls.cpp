@@ -717,18 +717,8 @@ TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {}
 void TGraphicControl::Dispatch(TMessage& m) {
   if (m.Msg == WM_PAINT) {
     if (m.WParam) {
-      TCanvas* c = Canvas();
-      c->Lock();
-      c->SetHandle(reinterpret_cast<HDC>(m.WParam));
-      try {
-        Paint();
-      } catch (...) {
-        c->SetHandle(nullptr);
-        c->Unlock();
-        throw;
-      }
-      c->SetHandle(nullptr);
-      c->Unlock();
+      TCanvasDCScope lend(Canvas(), reinterpret_cast<HDC>(m.WParam));
+      Paint();
     }
     return;
   }
@@ -738,18 +728,8 @@ void TGraphicControl::Dispatch(TMessage& m) {
 TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {}
 
 void TCustomControl::PaintWindow(HDC DC) {
-  TCanvas* c = Canvas();
-  c->Lock();
-  c->SetHandle(DC);
-  try {
-    Paint();
-  } catch (...) {
-    c->SetHandle(nullptr);
-    c->Unlock();
-    throw;
-  }
-  c->SetHandle(nullptr);
-  c->Unlock();
+  TCanvasDCScope lend(Canvas(), DC);
+  Paint();
 }
 
 }  // namespace vcl

@@ -429,18 +429,8 @@ void TCustomForm::Paint() {
 }
 
 void TCustomForm::PaintWindow(HDC DC) {
-  TCanvas* c = Canvas();
-  c->Lock();
-  c->SetHandle(DC);
-  try {
-    Paint();
-  } catch (...) {
-    c->SetHandle(nullptr);
-    c->Unlock();
-    throw;
-  }
-  c->SetHandle(nullptr);
-  c->Unlock();
+  TCanvasDCScope lend(Canvas(), DC);
+  Paint();
 }
 
 void TCustomForm::Dispatch(TMessage& m) {
