@@ -88,6 +88,23 @@ IppStatus CopyBorder(const Ipp8u* src, int srcStep, IppiSize srcRoi, Ipp8u* dst,
   return ippStsNoErr;
 }
 
+// Copies the first Channels bytes of every pixel between layouts with other pixel sizes;
+// the destination's other bytes (alpha of a four-channel image) are left as they are.
+template <int SrcPixel, int DstPixel, int Channels>
+IppStatus CopyPixelChannels(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                            IppiSize roiSize) {
+  DSP_CHECK_PTR(pSrc);
+  DSP_CHECK_PTR(pDst);
+  DSP_CHECK_ROI(roiSize);
+  for (int y = 0; y < roiSize.height; ++y) {
+    const Ipp8u* s = dsp::Row(pSrc, srcStep, y);
+    Ipp8u* d = dsp::Row(pDst, dstStep, y);
+    for (int x = 0; x < roiSize.width; ++x, s += SrcPixel, d += DstPixel)
+      for (int c = 0; c < Channels; ++c) d[c] = s[c];
+  }
+  return ippStsNoErr;
+}
+
 }  // namespace
 
 extern "C" {
@@ -122,49 +139,17 @@ IPP_EXPORT IppStatus IPP_STDCALL ippiCopyManaged_8u_C1R(const Ipp8u* pSrc, int s
 
 IPP_EXPORT IppStatus IPP_STDCALL ippiCopy_8u_C3AC4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst,
                                                     int dstStep, IppiSize roiSize) {
-  DSP_CHECK_PTR(pSrc);
-  DSP_CHECK_PTR(pDst);
-  DSP_CHECK_ROI(roiSize);
-  for (int y = 0; y < roiSize.height; ++y) {
-    const Ipp8u* s = dsp::Row(pSrc, srcStep, y);
-    Ipp8u* d = dsp::Row(pDst, dstStep, y);
-    for (int x = 0; x < roiSize.width; ++x, s += 3, d += 4) {
-      d[0] = s[0];
-      d[1] = s[1];
-      d[2] = s[2];
-    }
-  }
-  return ippStsNoErr;
+  return CopyPixelChannels<3, 4, 3>(pSrc, srcStep, pDst, dstStep, roiSize);
 }
 
 IPP_EXPORT IppStatus IPP_STDCALL ippiCopy_8u_AC4C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst,
                                                     int dstStep, IppiSize roiSize) {
-  DSP_CHECK_PTR(pSrc);
-  DSP_CHECK_PTR(pDst);
-  DSP_CHECK_ROI(roiSize);
-  for (int y = 0; y < roiSize.height; ++y) {
-    const Ipp8u* s = dsp::Row(pSrc, srcStep, y);
-    Ipp8u* d = dsp::Row(pDst, dstStep, y);
-    for (int x = 0; x < roiSize.width; ++x, s += 4, d += 3) {
-      d[0] = s[0];
-      d[1] = s[1];
-      d[2] = s[2];
-    }
-  }
-  return ippStsNoErr;
+  return CopyPixelChannels<4, 3, 3>(pSrc, srcStep, pDst, dstStep, roiSize);
 }
 
 IPP_EXPORT IppStatus IPP_STDCALL ippiCopy_8u_C1C4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst,
                                                    int dstStep, IppiSize roiSize) {
-  DSP_CHECK_PTR(pSrc);
-  DSP_CHECK_PTR(pDst);
-  DSP_CHECK_ROI(roiSize);
-  for (int y = 0; y < roiSize.height; ++y) {
-    const Ipp8u* s = dsp::Row(pSrc, srcStep, y);
-    Ipp8u* d = dsp::Row(pDst, dstStep, y);
-    for (int x = 0; x < roiSize.width; ++x) d[4 * x] = s[x];
-  }
-  return ippStsNoErr;
+  return CopyPixelChannels<1, 4, 1>(pSrc, srcStep, pDst, dstStep, roiSize);
 }
 
 IPP_EXPORT IppStatus IPP_STDCALL ippiCopyConstBorder_8u_C3R(const Ipp8u* pSrc, int srcStep,
