@@ -41,13 +41,70 @@ function(vantor_target_defaults target)
   endif()
 endfunction()
 
-# A product executable or DLL: lands in build/bin.
+# What every product says of itself in its version resource; the version is the project's.
+set(VANTOR_PRODUCT "Vantor Compressor")
+set(VANTOR_COMPANY "Corvane")
+set(VANTOR_COPYRIGHT "Copyright (C) 2026 Corvane")
+
+# vantor_product(target [DESCRIPTION text])
+# A product executable or DLL: lands in build/bin. In the Windows tree it carries a
+# version resource, and what lands in build/bin is stripped: the full debugging
+# information goes to build/bin/.debug/<file>.debug, named by a debug link in the
+# product, where a debugger looks for it.
 function(vantor_product target)
+  cmake_parse_arguments(P "" "DESCRIPTION" "" ${ARGN})
   vantor_target_defaults(${target})
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${VANTOR_BIN_DIR}
     LIBRARY_OUTPUT_DIRECTORY ${VANTOR_BIN_DIR}
     PREFIX "")
+  if(VANTOR_WINDOWS)
+    if(NOT P_DESCRIPTION)
+      set(P_DESCRIPTION "${VANTOR_PRODUCT}: ${target}")
+    endif()
+    vantor_version_resource(${target} "${P_DESCRIPTION}")
+    vantor_strip_product(${target})
+  endif()
+endfunction()
+
+function(vantor_version_resource target description)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY")
+    set(VI_TYPE VFT_DLL)
+    set(VI_FILE ${target}.dll)
+  else()
+    set(VI_TYPE VFT_APP)
+    set(VI_FILE ${target}.exe)
+  endif()
+  set(VI_NAME ${target})
+  set(VI_DESCRIPTION "${description}")
+  if(CMAKE_RC_COMPILER)
+    set(windres ${CMAKE_RC_COMPILER})
+  else()
+    find_program(windres NAMES i686-w64-mingw32-windres windres REQUIRED)
+  endif()
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/versioninfo)
+  file(MAKE_DIRECTORY ${dir})
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/VersionInfo.rc.in ${dir}/${target}.rc @ONLY)
+  add_custom_command(OUTPUT ${dir}/${target}.res.obj
+    COMMAND ${windres} -O coff -i ${dir}/${target}.rc -o ${dir}/${target}.res.obj
+    DEPENDS ${dir}/${target}.rc
+    COMMENT "Version resource of ${VI_FILE}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${dir}/${target}.res.obj)
+  set_source_files_properties(${dir}/${target}.res.obj PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+endfunction()
+
+function(vantor_strip_product target)
+  find_program(VANTOR_OBJCOPY NAMES i686-w64-mingw32-objcopy REQUIRED)
+  set(debug_dir ${VANTOR_BIN_DIR}/.debug)
+  set(debug_file ${debug_dir}/$<TARGET_FILE_NAME:${target}>.debug)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${debug_dir}
+    COMMAND ${VANTOR_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> ${debug_file}
+    COMMAND ${VANTOR_OBJCOPY} --strip-all --add-gnu-debuglink=${debug_file} $<TARGET_FILE:${target}>
+    COMMENT "Stripping ${target}; debugging information in ${debug_dir}"
+    VERBATIM)
 endfunction()
 
 # vantor_test(NAME n SOURCES ... [LIBS ...] [LABELS ...] [NO_MAIN])

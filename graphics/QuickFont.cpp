@@ -108,10 +108,9 @@ std::string ToSingleByte(const String& path) {
 
 int RoundInt(double v) { return static_cast<int>(std::lround(v)); }
 
-void InitUnit() {
-  LoadFontCache();
-  DisplayHooks.InitFonts = &EnsureFonts;
-}
+// The font cache library is loaded at the first font request or animation, not here: a
+// host scanning its plugins creates an instance that never draws.
+void InitUnit() { DisplayHooks.InitFonts = &EnsureFonts; }
 
 void FiniUnit() {
   if (DisplayHooks.InitFonts == &EnsureFonts) DisplayHooks.InitFonts = nullptr;

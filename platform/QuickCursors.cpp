@@ -38,6 +38,8 @@ struct TCursorUnit {
   bool SizeKnown = false;
   TCursorSize Size;
   std::set<int> Assigned;
+  std::set<int> Offered;  // drawn on first use already (or found to have no glyph)
+  bool OnFirstUse = false;
   bool Created = false;
 };
 
@@ -88,16 +90,25 @@ HCURSOR CursorFromPixels(TDIB& layer, int side, int hotX, int hotY) {
   return cursor;
 }
 
+// The screen asks for a number that has no cursor yet: draw it now, once.
+void ProvideCursor(vcl::TCursor Index) {
+  TCursorUnit& u = Unit();
+  if (!u.OnFirstUse || !u.Offered.insert(Index).second) return;
+  if (const wchar_t ch = CursorChar(Index)) MakeGlyphCursor(ch, Index);
+}
+
 void InitUnit() {
-  DisplayHooks.UpdateCursors = &CreateCursors;
-  DisplayHooks.InitCursors = &CreateCursors;
-  CreateCursors();
+  DisplayHooks.UpdateCursors = &RenewCursors;
+  DisplayHooks.InitCursors = &RenewCursors;
+  RenewCursors();
 }
 
 void FiniUnit() {
-  if (DisplayHooks.UpdateCursors == &CreateCursors) DisplayHooks.UpdateCursors = nullptr;
-  if (DisplayHooks.InitCursors == &CreateCursors) DisplayHooks.InitCursors = nullptr;
+  if (DisplayHooks.UpdateCursors == &RenewCursors) DisplayHooks.UpdateCursors = nullptr;
+  if (DisplayHooks.InitCursors == &RenewCursors) DisplayHooks.InitCursors = nullptr;
   FreeCursors();
+  if (vcl::TScreen* screen = vcl::ScreenIfCreated())
+    if (screen->CursorProvider() == &ProvideCursor) screen->SetCursorProvider(nullptr);
 }
 
 vcl::TUnitRegistration registration("QuickCursors", vcl::urCursors, &InitUnit, &FiniUnit);
@@ -209,13 +220,31 @@ void CreateCursors() {
   Unit().Created = true;
 }
 
-void FreeCursors() {
+namespace {
+
+// Gives every index the unit assigned back to the screen's own answer.
+void DropAssigned() {
   TCursorUnit& u = Unit();
   if (vcl::TScreen* screen = vcl::ScreenIfCreated())
     for (int index : u.Assigned) screen->SetCursors(static_cast<vcl::TCursor>(index), nullptr);
   u.Assigned.clear();
-  u.Font.reset();
+  u.Offered.clear();
   u.Created = false;
+}
+
+}  // namespace
+
+void RenewCursors() {
+  DropAssigned();
+  Unit().OnFirstUse = true;
+  vcl::Screen()->SetCursorProvider(&ProvideCursor);
+}
+
+void FreeCursors() {
+  DropAssigned();
+  TCursorUnit& u = Unit();
+  u.OnFirstUse = false;
+  u.Font.reset();
   u.SizeKnown = false;
 }
 

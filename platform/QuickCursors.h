@@ -8,6 +8,10 @@
 // the glyph is half the cursor's height, 16 to 64 pixels. The default cursor is the
 // touch point while the input device type is touch. The unit owns the cursor font;
 // the screen owns the cursors. User-interface thread only.
+//
+// From unit start-up on, each cursor is drawn when the screen is first asked for it
+// (a host that only scans the plugin never pays for them); CreateCursors draws them
+// all at once.
 #pragma once
 
 #include <windows.h>
@@ -42,7 +46,11 @@ wchar_t CursorChar(vcl::TCursor Index);
 HCURSOR MakeGlyphCursor(wchar_t Char, int Index, uint32_t Color = 0xFFFFFF, TQuickFont* Font = nullptr);
 // (Re)creates the cursors of both tables in the screen's cursor list.
 void CreateCursors();
-// Gives every assigned index back to the system's cursor and frees the cursor font.
+// Drops the cursors made so far and lets the screen draw each again on first use
+// (after a change of the display metrics or the input device type).
+void RenewCursors();
+// Gives every assigned index back to the system's cursor and frees the cursor font;
+// nothing is drawn on first use until RenewCursors or CreateCursors.
 void FreeCursors();
 
 // Whether the system draws cursor shadows; tests replace it.

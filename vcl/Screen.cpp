@@ -60,6 +60,13 @@ HCURSOR TScreen::Cursors(TCursor index) {
   if (index == crNone) return nullptr;
   auto it = cursors_.find(index);
   if (it != cursors_.end()) return it->second;
+  if (provider_ && !providing_) {
+    providing_ = true;
+    provider_(index);
+    providing_ = false;
+    it = cursors_.find(index);
+    if (it != cursors_.end()) return it->second;
+  }
   auto sys = system_.find(index);
   if (sys != system_.end()) return sys->second;
   LPCWSTR name = SystemCursorName(index);

@@ -44,6 +44,12 @@ class TScreen : public TComponent {
 
   HCURSOR Cursors(TCursor index);
   void SetCursors(TCursor index, HCURSOR cursor);
+  // A provider makes cursors on first use: a number without a cursor of its own is
+  // offered to it (it assigns one with SetCursors, or leaves the number alone) before
+  // the system's or the default cursor answers.
+  using TCursorProvider = void (*)(TCursor index);
+  void SetCursorProvider(TCursorProvider provider) { provider_ = provider; }
+  TCursorProvider CursorProvider() const { return provider_; }
   TCursor Cursor() const { return cursor_; }
   void SetCursor(TCursor v);
 
@@ -79,6 +85,8 @@ class TScreen : public TComponent {
   std::vector<TMonitor> EnumMonitors();
   TMonitor Describe(HMONITOR h);
   std::map<int, HCURSOR> cursors_;
+  TCursorProvider provider_ = nullptr;
+  bool providing_ = false;
   std::map<int, HCURSOR> system_;
   TCursor cursor_ = crDefault;
   std::vector<TCustomForm*> forms_;

@@ -1,6 +1,7 @@
 #include "vcl/SysInit.h"
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace vcl {
@@ -19,6 +20,10 @@ struct TUnitEntry {
 std::vector<TUnitEntry>& Units() {
   static std::vector<TUnitEntry> units;
   return units;
+}
+std::vector<TUnitStartTime>& StartTimes() {
+  static std::vector<TUnitStartTime> times;
+  return times;
 }
 bool& Started() {
   static bool started = false;
@@ -39,8 +44,15 @@ void InitializeUnits() {
   std::stable_sort(units.begin(), units.end(), [](const TUnitEntry& a, const TUnitEntry& b) {
     return a.Rank != b.Rank ? a.Rank < b.Rank : a.Order < b.Order;
   });
-  for (const auto& u : units)
-    if (u.Init) u.Init();
+  auto& times = StartTimes();
+  times.clear();
+  for (const auto& u : units) {
+    if (!u.Init) continue;
+    const auto t0 = std::chrono::steady_clock::now();
+    u.Init();
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - t0;
+    times.push_back({u.Name, took.count()});
+  }
 }
 
 void FinalizeUnits() {
@@ -52,5 +64,7 @@ void FinalizeUnits() {
 }
 
 bool UnitsInitialized() { return Started(); }
+
+const std::vector<TUnitStartTime>& UnitStartTimes() { return StartTimes(); }
 
 }  // namespace vcl

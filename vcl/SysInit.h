@@ -7,6 +7,8 @@
 // other libraries and creating windows); to the host the effect is the same.
 #pragma once
 
+#include <vector>
+
 namespace vcl {
 
 // Link-order ranks of the units (gaps leave room for units in between).
@@ -42,5 +44,13 @@ struct TUnitRegistration {
 void InitializeUnits();
 void FinalizeUnits();
 bool UnitsInitialized();
+
+// How long each unit's initialization took at the last InitializeUnits, in start order:
+// what a start-up profile reads.
+struct TUnitStartTime {
+  const char* Name;
+  double Milliseconds;
+};
+const std::vector<TUnitStartTime>& UnitStartTimes();
 
 }  // namespace vcl

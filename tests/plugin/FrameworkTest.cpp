@@ -6,6 +6,7 @@
 #include "plugin/TestPlug.h"
 #include "vcl/Forms.h"
 #include "vcl/Progress.h"
+#include "vcl/Screen.h"
 #include "vcl/SysInit.h"
 
 using namespace vantor;
@@ -125,6 +126,17 @@ TEST_F(Framework, ModulePathIsTheFolderOfTheModule) {
   wchar_t exe[MAX_PATH];
   GetModuleFileNameW(nullptr, exe, MAX_PATH);
   EXPECT_EQ(vcl::String(exe).rfind(ModulePath, 0), 0u) << "units linked into the test run in its module";
+}
+
+// A host scanning its plugins creates one instance of each and destroys it: that instance
+// loads no font library and draws no cursor. Each test runs in a process of its own.
+TEST_F(Framework, AnInstanceThatNeverDrawsLoadsNoFontsAndDrawsNoCursors) {
+  TTestPlug* p = Create(1);
+  EXPECT_EQ(GetModuleHandleW(L"ZavivUrezAvoro.dll"), nullptr);
+  // The first use of a cursor draws it (through the font library).
+  EXPECT_NE(vcl::Screen()->Cursors(vcl::crArrow), LoadCursorW(nullptr, IDC_ARROW));
+  EXPECT_NE(GetModuleHandleW(L"ZavivUrezAvoro.dll"), nullptr);
+  Destroy(p);
 }
 
 TEST(AudioRenderer, DerivedQuantitiesFollowTheRate) {

@@ -183,4 +183,28 @@ TEST_F(QuickCursorMaking, CreateCursorsFillsTheScreensTableAndFollowsTheDeviceTy
   CreateCursors();
 }
 
+TEST_F(QuickCursorMaking, EachCursorIsDrawnOnceWhenTheScreenFirstAsksForIt) {
+  vcl::TScreen* screen = vcl::Screen();
+  RenewCursors();
+  const HCURSOR system = LoadCursorW(nullptr, IDC_ARROW);
+  const HCURSOR arrow = screen->Cursors(vcl::crArrow);
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_NE(arrow, system) << "drawn from the cursor font";
+  EXPECT_EQ(screen->Cursors(vcl::crArrow), arrow) << "and kept";
+  EXPECT_EQ(Read(arrow).Width, Read(screen->Cursors(200)).Width) << "the toolkit's own on first use too";
+  // Numbers without a glyph keep the system's answer.
+  EXPECT_EQ(screen->Cursors(-19), screen->Cursors(-19));
+  EXPECT_EQ(screen->Cursors(204), screen->Cursors(vcl::crDefault));
+  // A renewal (new metrics, another input device) draws again on the next use.
+  RenewCursors();
+  const HCURSOR again = screen->Cursors(vcl::crArrow);
+  EXPECT_NE(again, system);
+  EXPECT_EQ(Read(again).Pixels, Read(screen->Cursors(vcl::crArrow)).Pixels);
+  // Freed, the screen answers with the system's cursors until the next renewal.
+  FreeCursors();
+  EXPECT_EQ(screen->Cursors(vcl::crArrow), system);
+  RenewCursors();
+  EXPECT_NE(screen->Cursors(vcl::crArrow), system);
+}
+
 }  // namespace
