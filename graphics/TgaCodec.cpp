@@ -38,7 +38,9 @@ class TRleSource {
       const int n = std::min(Left_, Count);
       const size_t bytes = static_cast<size_t>(n) * Bpp_;
       if (Repeat_) {
-        for (int i = 0; i < n; ++i) std::memcpy(Out + i * Bpp_, Buf_ + Pos_, Bpp_);
+        // One pixel, then the filled part copied onto the rest, doubling each time.
+        std::memcpy(Out, Buf_ + Pos_, Bpp_);
+        for (size_t done = Bpp_; done < bytes; done *= 2) std::memcpy(Out + done, Out, std::min(done, bytes - done));
         if (n == Left_) Pos_ += Bpp_;
       } else {
         std::memcpy(Out, Buf_ + Pos_, bytes);
@@ -222,12 +224,17 @@ TImageStatus TTgaReader::ReadPixels(uint8_t* Dest, size_t DestSize) {
   HeaderRead_ = false;
   const int width = Desc_.Width, height = Desc_.Height;
   const size_t rowBytes = static_cast<size_t>(Desc_.WidthBytes());
-  std::vector<uint8_t> fileRow(static_cast<size_t>(width) * FileBpp_);
-  TRleSource rle(Source_, FileBpp_, uint64_t(width) * height);
+  const bool rle = (ImageType_ & kRle) != 0;
+  // Stored pixels that need no conversion go straight into the bitmap's rows.
+  const bool direct = Kind_ == TPixelKind::Copy && !RightToLeft_;
+  std::vector<uint8_t> fileRow(direct ? 0 : static_cast<size_t>(width) * FileBpp_);
+  TRleSource source(Source_, FileBpp_, uint64_t(width) * height);
   for (int i = 0; i < height; ++i) {
-    const bool ok = (ImageType_ & kRle) ? rle.Read(fileRow.data(), width) : Source_.ReadExact(fileRow.data(), fileRow.size());
+    uint8_t* row = Dest + static_cast<size_t>(TopDown_ ? i : height - 1 - i) * rowBytes;
+    uint8_t* into = direct ? row : fileRow.data();
+    const bool ok = rle ? source.Read(into, width) : Source_.ReadExact(into, static_cast<size_t>(width) * FileBpp_);
     if (!ok) return TImageStatus::Invalid;
-    ConvertRow(fileRow.data(), Dest + static_cast<size_t>(TopDown_ ? i : height - 1 - i) * rowBytes);
+    if (!direct) ConvertRow(fileRow.data(), row);
   }
   return TImageStatus::Ok;
 }
