@@ -31,6 +31,13 @@ uint32_t TypeCrc(uint32_t Type) {
   return static_cast<uint32_t>(crc32(crc32(0, nullptr, 0), t, 4));
 }
 
+// The CRC of a chunk. zlib answers its initial value for a null buffer whatever CRC it is
+// given, so empty chunks (IEND) must not reach it with one.
+uint32_t ChunkCrc(uint32_t Type, const uint8_t* Data, size_t Length) {
+  const uint32_t crc = TypeCrc(Type);
+  return Length ? static_cast<uint32_t>(crc32(crc, Data, static_cast<uInt>(Length))) : crc;
+}
+
 struct TPass {
   int X0, Y0, DX, DY;
 };
@@ -124,7 +131,7 @@ bool TPngReader::ReadChunkData(uint32_t Length, uint32_t Type, std::vector<uint8
   Data.resize(Length);
   uint8_t crc[4];
   if (!Source_.ReadExact(Data.data(), Length) || !Source_.ReadExact(crc, 4)) return false;
-  const uint32_t sum = static_cast<uint32_t>(crc32(TypeCrc(Type), Data.data(), Length));
+  const uint32_t sum = ChunkCrc(Type, Data.data(), Length);
   return sum == GetBE32(crc);
 }
 
@@ -399,7 +406,7 @@ class TChunkWriter {
     Out_.Write(h, 8);
     if (Length) Out_.Write(Data, Length);
     uint8_t c[4];
-    PutBE32(c, static_cast<uint32_t>(crc32(TypeCrc(Type), Data, static_cast<uInt>(Length))));
+    PutBE32(c, ChunkCrc(Type, Data, Length));
     Out_.Write(c, 4);
   }
 

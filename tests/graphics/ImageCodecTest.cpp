@@ -8,6 +8,10 @@
 #include <optional>
 #include <random>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "graphics/BmpCodec.h"
 #include "graphics/PngCodec.h"
 #include "graphics/TgaCodec.h"
@@ -806,6 +810,33 @@ TEST(PngCodec, AlphaIsWrittenWhenAskedWithPremultipliedColoursDividedBack) {
   }
 }
 
+// The chunks of a PNG file: type and whether its CRC holds.
+std::vector<std::pair<std::string, bool>> PngChunks(const TBytes& File) {
+  std::vector<std::pair<std::string, bool>> out;
+  for (size_t p = 8; p + 12 <= File.size();) {
+    const uint32_t length = GetBE32(&File[p]);
+    if (p + 12 + length > File.size()) break;
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, &File[p + 4], 4 + length));
+    out.emplace_back(std::string(File.begin() + p + 4, File.begin() + p + 8), crc == GetBE32(&File[p + 8 + length]));
+    p += 12 + length;
+  }
+  return out;
+}
+
+TEST(PngCodec, EveryWrittenChunkCarriesItsCrc) {
+  const TBytes pixels = RandomBytes(DIBWidthBytes(5, 32) * 3, 12);
+  for (bool alpha : {false, true}) {
+    SCOPED_TRACE(alpha ? "RGBA" : "RGB");
+    TVectorWriter out;
+    ASSERT_EQ(TImageStatus::Ok, WritePng(out, pixels.data(), 5, 3, 20, 32, {.Alpha = alpha}));
+    const auto chunks = PngChunks(out.Bytes);
+    ASSERT_FALSE(chunks.empty());
+    EXPECT_EQ("IHDR", chunks.front().first);
+    EXPECT_EQ("IEND", chunks.back().first);
+    for (const auto& [type, good] : chunks) EXPECT_TRUE(good) << type;
+  }
+}
+
 TEST(PngCodec, WhetherPixelsNeedAnAlphaChannel) {
   struct TCase {
     const char* Name;
@@ -931,6 +962,57 @@ TEST(ImageFiles, FilesOfAStandardToolGiveTheirPictures) {
     EXPECT_LE(worst, c.Tolerance);
   }
 }
+
+#ifndef _WIN32
+// What we write must read in the standard image tool as it reads in ours.
+TEST(ImageFiles, TheStandardToolReadsWhatWeWrite) {
+  const char* tool = "/usr/bin/convert";
+  if (access(tool, X_OK) != 0) GTEST_SKIP() << tool << " is not installed (Debian package imagemagick)";
+  const std::string dir = ::testing::TempDir();
+  const int w = 7, h = 5;
+  const size_t wb = DIBWidthBytes(w, 32);
+  TBytes pixels = RandomBytes(wb * h, 21);
+  struct TCase {
+    const char* Name;
+    std::function<void(TVectorWriter&)> Write;
+    bool Alpha;
+  };
+  TDIBDescription desc;
+  desc.Width = w, desc.Height = h, desc.BitCount = 32;
+  const TCase cases[] = {
+      {"rgb.png", [&](TVectorWriter& o) { WritePng(o, pixels.data(), w, h, wb, 32, {}); }, false},
+      {"rgba.png", [&](TVectorWriter& o) { WritePng(o, pixels.data(), w, h, wb, 32, {.Alpha = true}); }, true},
+      {"stored.png", [&](TVectorWriter& o) { WritePng(o, pixels.data(), w, h, wb, 32, {.NoCompression = true, .Alpha = true}); }, true},
+      {"top-down.bmp", [&](TVectorWriter& o) { WriteBmpFile(o, desc, pixels.data()); }, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TVectorWriter out;
+    c.Write(out);
+    const std::string file = dir + "vantor-" + c.Name, raw = file + ".rgba";
+    {
+      std::ofstream f(file, std::ios::binary);
+      f.write(reinterpret_cast<const char*>(out.Bytes.data()), static_cast<std::streamsize>(out.Bytes.size()));
+    }
+    const std::string command = std::string(tool) + " '" + file + "' -depth 8 'rgba:" + raw + "' </dev/null 2>&1";
+    ASSERT_EQ(0, std::system(command.c_str())) << command;
+    std::ifstream f(raw, std::ios::binary);
+    const TBytes rgba((std::istreambuf_iterator<char>(f)), {});
+    ASSERT_EQ(size_t{w} * h * 4, rgba.size());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* ours = &pixels[y * wb + 4 * x];
+        const uint8_t* theirs = &rgba[(y * w + x) * 4];
+        ASSERT_EQ(ours[2], theirs[0]) << x << "," << y;
+        ASSERT_EQ(ours[1], theirs[1]);
+        ASSERT_EQ(ours[0], theirs[2]);
+        if (c.Alpha) ASSERT_EQ(ours[3], theirs[3]);
+      }
+    std::remove(file.c_str());
+    std::remove(raw.c_str());
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace vantor
