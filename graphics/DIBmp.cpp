@@ -956,6 +956,7 @@ void TDIB::LoadTGAFromStream(vcl::TStream& Stream) {
     img->Release();
     throw;
   }
+  if (d.StraightAlpha && Premultiplied()) PremultiplyImage(*img);
   img->PaletteChanged = true;
   PixelFormat_ = d.Format;
   ReplaceImage(img);

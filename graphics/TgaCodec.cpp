@@ -177,6 +177,7 @@ TImageStatus TTgaReader::ReadHeader() {
   }
   Desc_.Width = width;
   Desc_.Height = height;
+  Desc_.StraightAlpha = Desc_.BitCount == 32;
   if (const TImageStatus s = CheckImageSize(Desc_, Limits_); s != TImageStatus::Ok) return s;
 
   if (Source_.KnownShorterThan(idLength) || Source_.Skip(idLength) != static_cast<size_t>(idLength))

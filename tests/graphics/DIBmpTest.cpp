@@ -347,8 +347,10 @@ TEST(DIB, PngAndTgaFiles) {
   EXPECT_EQ(0x80646464u, alpha.GetPixel(1, 0)) << "200 x 128 / 255 = 100";
   EXPECT_EQ(144, alpha.PixelsPerInch());
 
-  // TGA, bottom-left origin.
-  const TBytes tga = MakeTga(testimg::TTgaLayout{.Width = 1, .Height = 2, .Depth = 32, .Pixels = {1, 2, 3, 4, 5, 6, 7, 8}});
+  // TGA, bottom-left origin; its straight alpha is premultiplied on load, unless the
+  // bitmap keeps straight alpha.
+  const TBytes tga = MakeTga(testimg::TTgaLayout{.Width = 1, .Height = 2, .Depth = 32,
+                                                 .Pixels = {10, 20, 30, 255, 40, 80, 120, 128}});
   const std::wstring tgaName = (dir / L"pic.tga").wstring();
   {
     vcl::TFileStream f(tgaName, vcl::fmCreate);
@@ -356,8 +358,12 @@ TEST(DIB, PngAndTgaFiles) {
   }
   TDIB t;
   t.LoadFromFile(tgaName);
-  EXPECT_EQ(0x08070605u, t.GetPixel(0, 0));
-  EXPECT_EQ(0x04030201u, t.GetPixel(0, 1));
+  EXPECT_EQ(0x803C2814u, t.GetPixel(0, 0)) << "120, 80, 40 x 128 / 255";
+  EXPECT_EQ(0xFF1E140Au, t.GetPixel(0, 1));
+  TDIB raw;
+  raw.SetPremultiplied(false);
+  raw.LoadFromFile(tgaName);
+  EXPECT_EQ(0x80785028u, raw.GetPixel(0, 0));
   // An unknown extension goes through the picture formats and fails there.
   EXPECT_THROW(t.LoadFromFile((dir / L"pic.xyz").wstring()), vcl::Exception);
 }
@@ -387,7 +393,7 @@ TEST(DIB, TransparentFilesLoadPremultiplied) {
     int BitCount;
   };
   const TCase cases[] = {{"png-pal4-trns.png", 32}, {"png-rgba16.png", 32}, {"bmp5-rgba32.bmp", 32},
-                         {"bmp5-argb4444.bmp", 32}};
+                         {"bmp5-argb4444.bmp", 32}, {"tga-rgba32-rle.tga", 32}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TDIB d;

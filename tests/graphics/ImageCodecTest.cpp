@@ -463,7 +463,7 @@ TEST(TgaCodec, EveryKindPlainAndRunLengthGivesThePicture) {
        32, [](int i) { return (50u * i << 24) | (40u * i * 0x010101u); }},
       {"5-5-5", 2, 16, 0, 0, nullptr, [&](int i) { return bytesOf(five[i], 2); }, 16, [&](int i) { return fiveColours[i]; }},
       {"24-bit", 2, 24, 0, 0, nullptr, [&](int i) { return bytesOf(colours[i], 3); }, 24, [&](int i) { return colours[i]; }},
-      {"32-bit keeps byte 3", 2, 32, 0, 0, nullptr, [&](int i) { return bytesOf(alphas[i], 4); }, 32, [&](int i) { return alphas[i]; }},
+      {"32-bit with alpha", 2, 32, 0, 0, nullptr, [&](int i) { return bytesOf(alphas[i], 4); }, 32, [&](int i) { return alphas[i]; }},
   };
   for (const TCase& c : cases) {
     const int bpp = (c.Depth + 7) / 8;
@@ -498,6 +498,7 @@ TEST(TgaCodec, EveryKindPlainAndRunLengthGivesThePicture) {
       ASSERT_EQ(TImageStatus::Ok, d.Status);
       EXPECT_EQ(file.size(), d.Consumed);
       ASSERT_EQ(c.BitCount, d.Desc.BitCount);
+      EXPECT_EQ(c.BitCount == 32, d.Desc.StraightAlpha);
       for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) EXPECT_EQ(c.Expect(TgaIndex(x, y)), At(d, x, y)) << x << "," << y;
     }
@@ -926,8 +927,8 @@ TEST(ImageFiles, FilesOfAStandardToolGiveTheirPictures) {
       {"tga-rgb24.tga", TFormat::Tga, opaque, 24, false, 0},
       {"tga-rgb24-top.tga", TFormat::Tga, opaque, 24, false, 0},
       {"tga-rgb24-rle.tga", TFormat::Tga, opaque, 24, false, 0},
-      {"tga-rgba32.tga", TFormat::Tga, kRgba, 32, false, 0},
-      {"tga-rgba32-rle.tga", TFormat::Tga, kRgba, 32, false, 0},
+      {"tga-rgba32.tga", TFormat::Tga, kRgba, 32, true, 0},
+      {"tga-rgba32-rle.tga", TFormat::Tga, kRgba, 32, true, 0},
       {"tga-pal8.tga", TFormat::Tga, opaque, 8, false, 0},
       {"tga-pal8-rle.tga", TFormat::Tga, opaque, 8, false, 0},
       {"tga-grey8.tga", TFormat::Tga, grey, 8, false, 0},
