@@ -129,6 +129,7 @@ TImageStatus TTgaReader::ReadHeader() {
   const int depth = h[16];
   TopDown_ = (h[17] & 0x20) != 0;
   RightToLeft_ = (h[17] & 0x10) != 0;
+  AlphaDeclared_ = (h[17] & 0x0F) != 0;
 
   Desc_ = TDIBDescription{};
   Map_.clear();
@@ -236,6 +237,17 @@ TImageStatus TTgaReader::ReadPixels(uint8_t* Dest, size_t DestSize) {
     const bool ok = rle ? source.Read(into, width) : Source_.ReadExact(into, static_cast<size_t>(width) * FileBpp_);
     if (!ok) return TImageStatus::Invalid;
     if (!direct) ConvertRow(fileRow.data(), row);
+  }
+  // Byte 3 of pixels without declared alpha bits is alpha only when it carries some.
+  if (Desc_.BitCount == 32 && !AlphaDeclared_) {
+    bool any = false;
+    for (int y = 0; y < height && !any; ++y)
+      for (int x = 0; x < width && !any; ++x) any = Dest[y * rowBytes + 4 * x + 3] != 0;
+    if (!any) {
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) Dest[y * rowBytes + 4 * x + 3] = 0xFF;
+      Desc_.StraightAlpha = false;
+    }
   }
   return TImageStatus::Ok;
 }

@@ -8,7 +8,9 @@
 // row into the next.
 //
 // What the pixels become: true colour keeps its depth (15 and 16 bits as 5-5-5, 32 bits
-// with byte 3 as straight alpha, as the format defines it); 8-bit grey becomes an 8-bit image with a grey ramp as colour
+// with byte 3 as straight alpha, as the format defines it; when the descriptor announces
+// no alpha bits and byte 3 is 0 throughout, the pixels are opaque, so that StraightAlpha
+// of the description is final only after ReadPixels); 8-bit grey becomes an 8-bit image with a grey ramp as colour
 // table, grey with an alpha byte a 32-bit image; 8-bit indices into a map of 15, 16 or
 // 24-bit entries an 8-bit image with that map as colour table, other maps (32-bit entries,
 // 16-bit indices) 24 or 32-bit pixels looked up in the map, indices outside it black.
@@ -49,6 +51,7 @@ class TTgaReader final : public TImageReader {
   std::vector<uint32_t> Map_;  // entries as colours, for lookups
   bool TopDown_ = false;
   bool RightToLeft_ = false;
+  bool AlphaDeclared_ = false;  // descriptor bits 0-3
   bool HeaderRead_ = false;
 };
 

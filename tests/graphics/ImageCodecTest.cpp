@@ -55,6 +55,7 @@ TDecoded Decode(const TBytes& file, TFormat format, TImageLimits limits = {}) {
   if (out.Status == TImageStatus::Ok && out.Desc.Width > 0) {
     out.Pixels.assign(static_cast<size_t>(out.Desc.ImageSize()), 0);
     out.Status = reader->ReadPixels(out.Pixels.data(), out.Pixels.size());
+    out.Desc = reader->Description();
   }
   out.Consumed = source.Position();
   return out;
@@ -391,6 +392,7 @@ TEST(TgaCodec, DepthsAndTypes) {
       {2, 15, {0xFF, 0x7F}, 16, 0xFFFFFFFFu},
       {2, 16, {0x1F, 0x80}, 16, 0xFF0000FFu},
       {2, 32, {1, 2, 3, 0x40}, 32, 0x40030201u},
+      {2, 32, {1, 2, 3, 0x00}, 32, 0xFF030201u},  // no alpha bits and alpha 0 throughout: opaque
       {3, 8, {0x5A}, 8, 0xFF5A5A5Au},
       {3, 16, {0x5A, 0x40}, 32, 0x405A5A5Au},
   };
@@ -400,7 +402,13 @@ TEST(TgaCodec, DepthsAndTypes) {
     ASSERT_EQ(TImageStatus::Ok, d.Status);
     EXPECT_EQ(c.BitCount, d.Desc.BitCount);
     EXPECT_EQ(c.Expect, At(d, 0, 0));
+    EXPECT_EQ(c.BitCount == 32 && (c.Expect >> 24) != 0xFF, d.Desc.StraightAlpha);
   }
+  // With alpha bits declared, alpha 0 is transparency.
+  const TDecoded clear = Decode(MakeTga({.Depth = 32, .Descriptor = 8, .Pixels = {1, 2, 3, 0}}), TFormat::Tga);
+  ASSERT_EQ(TImageStatus::Ok, clear.Status);
+  EXPECT_EQ(0x00030201u, At(clear, 0, 0));
+  EXPECT_TRUE(clear.Desc.StraightAlpha);
   const TDecoded empty = Decode(MakeTga({.Width = 0}), TFormat::Tga);
   EXPECT_EQ(TImageStatus::Ok, empty.Status);
   EXPECT_EQ(0, empty.Desc.Width);
