@@ -33,37 +33,37 @@ pam grey.pam 1 GRAYSCALE \
   0 85 170 255  50 100 150 200  30 60 90 255
 
 png="-define png:exclude-chunks=date,time"
-make() {  # source output options...
+image() {  # source output options...
   local src=$1 out=$2
   shift 2
   $tool "$work/$src" "$@" "$here/$out"
 }
-make rgba.pam bmp5-rgba32.bmp
-make rgb.pam bmp5-rgb24.bmp
-make rgb.pam bmp5-pal4.bmp -type Palette
-make rgba.pam bmp5-argb4444.bmp -define bmp:subtype=ARGB4444
-make rgb.pam bmp5-rgb565.bmp -define bmp:subtype=RGB565
+image rgba.pam bmp5-rgba32.bmp
+image rgb.pam bmp5-rgb24.bmp
+image rgb.pam bmp5-pal4.bmp -type Palette
+image rgba.pam bmp5-argb4444.bmp -define bmp:subtype=ARGB4444
+image rgb.pam bmp5-rgb565.bmp -define bmp:subtype=RGB565
 # TGA: the tool marks a bottom origin but stores the rows in picture order, unless it is
 # told that the picture is top-left oriented (then it marks a top origin). Flipping the
 # picture first gives the usual bottom-up file.
 bottom="-flip"
 top="-orient TopLeft"
-make rgb.pam tga-rgb24.tga $bottom
-make rgb.pam tga-rgb24-top.tga $top
-make rgb.pam tga-rgb24-rle.tga $bottom -compress RLE
-make rgba.pam tga-rgba32.tga $bottom
-make rgba.pam tga-rgba32-rle.tga $top -compress RLE
-make rgb.pam tga-pal8.tga $bottom -type Palette
-make rgb.pam tga-pal8-rle.tga $bottom -type Palette -compress RLE
-make grey.pam tga-grey8.tga $bottom -type Grayscale
-make grey.pam tga-grey8-rle.tga $top -type Grayscale -compress RLE
-make rgba.pam png-pal4-trns.png $png -type PaletteAlpha
-make greya.pam png-grey-alpha8.png $png -define png:color-type=4
-make greya.pam png-grey-alpha16.png $png -define png:color-type=4 -define png:bit-depth=16
-make rgba.pam png-rgba8.png $png -define png:color-type=6
-make rgba.pam png-rgba16.png $png -define png:color-type=6 -define png:bit-depth=16
-make rgb.pam png-rgb-trns.png $png -transparent 'rgb(40,80,120)' -define png:color-type=2
-make grey.pam png-grey-trns.png $png -transparent 'gray(100)' -define png:color-type=0
+image rgb.pam tga-rgb24.tga $bottom
+image rgb.pam tga-rgb24-top.tga $top
+image rgb.pam tga-rgb24-rle.tga $bottom -compress RLE
+image rgba.pam tga-rgba32.tga $bottom
+image rgba.pam tga-rgba32-rle.tga $top -compress RLE
+image rgb.pam tga-pal8.tga $bottom -type Palette
+image rgb.pam tga-pal8-rle.tga $bottom -type Palette -compress RLE
+image grey.pam tga-grey8.tga $bottom -type Grayscale
+image grey.pam tga-grey8-rle.tga $top -type Grayscale -compress RLE
+image rgba.pam png-pal4-trns.png $png -type PaletteAlpha
+image greya.pam png-grey-alpha8.png $png -define png:color-type=4
+image greya.pam png-grey-alpha16.png $png -define png:color-type=4 -define png:bit-depth=16
+image rgba.pam png-rgba8.png $png -define png:color-type=6
+image rgba.pam png-rgba16.png $png -define png:color-type=6 -define png:bit-depth=16
+image rgb.pam png-rgb-trns.png $png -transparent 'rgb(40,80,120)' -define png:color-type=2
+image grey.pam png-grey-trns.png $png -transparent 'gray(100)' -define png:color-type=0
 
 # A few of them also seed the fuzzers.
 cp "$here/bmp5-rgba32.bmp" "$here/bmp5-argb4444.bmp" "$seeds/bmp/"
