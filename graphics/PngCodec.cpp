@@ -296,6 +296,16 @@ void TPngReader::ReadTransparency(const std::vector<uint8_t>& Data, bool& Palett
 
 void TPngReader::ConvertRow(const uint8_t* Row, int Count, uint8_t* Dest, int Step) {
   const int d = Depth_;
+  if (d == 8 && (ColorType_ == 6 || (ColorType_ == 2 && !HasKey_))) {  // the common files
+    const int channels = Channels_;
+    for (int x = 0; x < Count; ++x, Row += channels, Dest += Step) {
+      Dest[0] = Row[2];
+      Dest[1] = Row[1];
+      Dest[2] = Row[0];
+      if (channels == 4) Dest[3] = Row[3];
+    }
+    return;
+  }
   auto sample = [&](int i) -> uint32_t {
     if (d == 8) return Row[i];
     if (d == 16) return static_cast<uint32_t>((Row[2 * i] << 8) | Row[2 * i + 1]);
