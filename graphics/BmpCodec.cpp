@@ -29,13 +29,92 @@ TDIBBlockReader::TDIBBlockReader(TByteReader& Source, const TImageLimits& Limits
                                  int64_t PixelOffset)
     : Source_(Source), Limits_(Limits), PixelOffset_(PixelOffset) {}
 
+namespace {
+
+constexpr uint32_t kV2Header = 52;   // information header with the three masks inside
+constexpr uint32_t kV3Header = 56;   // ... and an alpha mask
+constexpr uint32_t kV4Header = 108;  // ... and colour-space fields
+constexpr uint32_t kV5Header = 124;  // ... and rendering intent and profile fields
+constexpr uint32_t kMaxHeader = kV5Header;
+
+bool IsKnownHeaderSize(uint32_t Size) {
+  return Size == kCoreHeader || Size == kInfoHeader || Size == kV2Header || Size == kV3Header ||
+         Size == kV4Header || Size == kV5Header;
+}
+
+// Widens a channel value of Bits bits to 8: the top 8 bits of wider channels, narrower
+// ones with their bits repeated below (so that 5-bit 31 becomes 255).
+inline uint8_t WidenChannel(uint32_t Value, int Bits) {
+  if (Bits >= 8) return static_cast<uint8_t>(Value >> (Bits - 8));
+  uint32_t v = Value << (8 - Bits);
+  for (int s = Bits; s < 8; s += Bits) v |= v >> s;
+  return static_cast<uint8_t>(v);
+}
+
+}  // namespace
+
+TImageStatus TDIBBlockReader::ReadMasks(const uint8_t* Header, uint32_t HeaderSize, int BitCount,
+                                        uint64_t& Consumed) {
+  // Masks live inside the larger headers; after a 40-byte header come three of them, or
+  // four with compression 6 (alpha bit fields).
+  uint32_t masks[4] = {};
+  if (HeaderSize >= kV2Header) {
+    for (int i = 0; i < 3; ++i) masks[i] = GetLE32(Header + 40 + 4 * i);
+    if (HeaderSize >= kV3Header) masks[3] = GetLE32(Header + 52);
+  } else {
+    const size_t count = Compression_ == 6 ? 4 : 3;
+    uint8_t m[16];
+    if (!Source_.ReadExact(m, 4 * count)) return TImageStatus::Invalid;
+    Consumed += 4 * count;
+    for (size_t i = 0; i < count; ++i) masks[i] = GetLE32(m + 4 * i);
+  }
+  const uint32_t pixelBits = BitCount == 32 ? 0xFFFFFFFFu : (1u << BitCount) - 1;
+  uint32_t seen = 0;
+  for (int i = 0; i < 4; ++i) {
+    TChannel& c = Channels_[i];
+    c = TChannel{masks[i], 0, 0};
+    if (masks[i] == 0) {
+      if (i < 3) return TImageStatus::Invalid;
+      continue;
+    }
+    // One run of set bits inside the pixel, apart from the other channels.
+    if ((masks[i] & ~pixelBits) || (masks[i] & seen)) return TImageStatus::Invalid;
+    seen |= masks[i];
+    while (!(masks[i] & (1u << c.Shift))) ++c.Shift;
+    const uint64_t run = masks[i] >> c.Shift;
+    if (run & (run + 1)) return TImageStatus::Invalid;
+    while (c.Bits < 32 && (run >> c.Bits) & 1) ++c.Bits;
+  }
+
+  const TChannel* rgb = Channels_;
+  const TDIBPixelFormat format = TDIBPixelFormat::FromBits(rgb[0].Bits, rgb[1].Bits, rgb[2].Bits);
+  const bool ours = rgb[0].Bits <= 8 && rgb[1].Bits <= 8 && rgb[2].Bits <= 8 &&
+                    static_cast<uint32_t>(format.RedMask) == masks[0] &&
+                    static_cast<uint32_t>(format.GreenMask) == masks[1] &&
+                    static_cast<uint32_t>(format.BlueMask) == masks[2];
+  const bool hasAlphaField = HeaderSize >= kV3Header || Compression_ == 6;
+  const bool standardAlpha = BitCount == 32 && format == TDIBPixelFormat::FromBits(8, 8, 8) &&
+                             masks[3] == 0xFF000000u;
+  if (ours && (masks[3] == 0 || standardAlpha)) {
+    Desc_.Format = format;
+    if (hasAlphaField && BitCount == 32) Alpha_ = masks[3] ? TAlphaRule::Straight : TAlphaRule::Opaque;
+  } else {
+    Unpack_ = true;
+    Desc_.BitCount = 32;
+    Desc_.Format = TDIBPixelFormat::FromBits(8, 8, 8);
+    Alpha_ = masks[3] ? TAlphaRule::Straight : TAlphaRule::Opaque;
+  }
+  Desc_.StraightAlpha = Alpha_ == TAlphaRule::Straight;
+  return TImageStatus::Ok;
+}
+
 TImageStatus TDIBBlockReader::ReadHeader() {
-  uint8_t h[kInfoHeader];
+  uint8_t h[kMaxHeader];
   const size_t n = Source_.Read(h, 4);
   if (n == 0) return PixelOffset_ >= 0 ? TImageStatus::Invalid : TImageStatus::NoData;
   if (n < 4) return TImageStatus::Invalid;
   const uint32_t headerSize = GetLE32(h);
-  if (headerSize != kCoreHeader && headerSize != kInfoHeader) return TImageStatus::Invalid;
+  if (!IsKnownHeaderSize(headerSize)) return TImageStatus::Invalid;
   if (!Source_.ReadExact(h + 4, headerSize - 4)) return TImageStatus::Invalid;
   HeaderSize_ = static_cast<int>(headerSize);
 
@@ -56,31 +135,32 @@ TImageStatus TDIBBlockReader::ReadHeader() {
     const uint32_t compression = GetLE32(h + 16);
     RleSize_ = GetLE32(h + 20);
     colorsUsed = GetLE32(h + 32);
-    if (compression > 3) return TImageStatus::Invalid;
+    // 0 plain, 1 RLE8, 2 RLE4, 3 bit fields, 6 bit fields with alpha; 4 and 5 (embedded
+    // JPEG or PNG data) are not read.
+    if (compression > 3 && compression != 6) return TImageStatus::Invalid;
     Compression_ = static_cast<int>(compression);
     entrySize = 4;
   }
   if (!IsValidBitCount(bitCount) || width <= 0 || height == 0 || height < -INT32_MAX)
     return TImageStatus::Invalid;
   // RLE8 goes with 8 bits, RLE4 with 4, bit fields with 16 or 32; RLE rows are bottom-up.
+  const bool bitFields = Compression_ == 3 || Compression_ == 6;
   if ((Compression_ == 1 && bitCount != 8) || (Compression_ == 2 && bitCount != 4) ||
-      (Compression_ == 3 && bitCount != 16 && bitCount != 32) ||
+      (bitFields && bitCount != 16 && bitCount != 32) ||
       ((Compression_ == 1 || Compression_ == 2) && height < 0))
     return TImageStatus::Invalid;
   StoredHeight_ = height;
+  StoredBitCount_ = bitCount;
   uint64_t consumed = headerSize;
 
   Desc_ = TDIBDescription{};
   Desc_.Width = static_cast<int32_t>(width);
   Desc_.Height = static_cast<int32_t>(height < 0 ? -height : height);
   Desc_.BitCount = bitCount;
-  if (Compression_ == 3) {
-    uint8_t m[12];
-    if (!Source_.ReadExact(m, sizeof m)) return TImageStatus::Invalid;
-    consumed += sizeof m;
-    if (!TDIBPixelFormat::FromMasks(GetLE32(m), GetLE32(m + 4), GetLE32(m + 8), bitCount,
-                                    Desc_.Format))
-      return TImageStatus::Invalid;
+  Unpack_ = false;
+  Alpha_ = TAlphaRule::AsStored;
+  if (bitFields) {
+    if (const TImageStatus s = ReadMasks(h, headerSize, bitCount, consumed); s != TImageStatus::Ok) return s;
   } else {
     Desc_.Format = bitCount == 16 ? TDIBPixelFormat::Default16() : TDIBPixelFormat::FromBits(8, 8, 8);
   }
@@ -112,11 +192,29 @@ TImageStatus TDIBBlockReader::ReadHeader() {
     }
     if (RleSize_ > Limits_.MaxImageBytes) return TImageStatus::TooLarge;
     if (Source_.KnownShorterThan(RleSize_)) return TImageStatus::Invalid;
-  } else if (Source_.KnownShorterThan(Desc_.ImageSize())) {
+  } else if (Source_.KnownShorterThan(DIBWidthBytes(Desc_.Width, bitCount) * Desc_.Height)) {
     return TImageStatus::Invalid;
   }
   HeaderRead_ = true;
   return TImageStatus::Ok;
+}
+
+void TDIBBlockReader::UnpackRow(const uint8_t* Src, uint8_t* Dest) const {
+  const bool wide = StoredBitCount_ == 32;
+  const bool alpha = Alpha_ == TAlphaRule::Straight;
+  for (int x = 0; x < Desc_.Width; ++x, Dest += 4) {
+    const uint32_t v = wide ? GetLE32(Src + 4 * x) : GetLE16(Src + 2 * x);
+    auto channel = [v](const TChannel& c) { return WidenChannel((v & c.Mask) >> c.Shift, c.Bits); };
+    Dest[0] = channel(Channels_[2]);
+    Dest[1] = channel(Channels_[1]);
+    Dest[2] = channel(Channels_[0]);
+    Dest[3] = alpha ? channel(Channels_[3]) : 0xFF;
+  }
+}
+
+void TDIBBlockReader::FinishRow(uint8_t* Row) const {
+  if (Alpha_ != TAlphaRule::Opaque || Unpack_) return;
+  for (int x = 0; x < Desc_.Width; ++x) Row[4 * x + 3] = 0xFF;
 }
 
 TImageStatus TDIBBlockReader::ReadPixels(uint8_t* Dest, size_t DestSize) {
@@ -130,10 +228,14 @@ TImageStatus TDIBBlockReader::ReadPixels(uint8_t* Dest, size_t DestSize) {
     DecodeRLE(data.data(), data.size(), Desc_.BitCount, Desc_.Width, height, Dest, rowBytes);
     return TImageStatus::Ok;
   }
-  if (StoredHeight_ < 0) return Source_.ReadExact(Dest, DestSize) ? TImageStatus::Ok : TImageStatus::Invalid;
-  for (int row = height - 1; row >= 0; --row)
-    if (!Source_.ReadExact(Dest + static_cast<size_t>(row) * rowBytes, rowBytes))
-      return TImageStatus::Invalid;
+  const size_t fileRow = static_cast<size_t>(DIBWidthBytes(Desc_.Width, StoredBitCount_));
+  std::vector<uint8_t> packed(Unpack_ ? fileRow : 0);
+  for (int i = 0; i < height; ++i) {
+    uint8_t* row = Dest + static_cast<size_t>(StoredHeight_ < 0 ? i : height - 1 - i) * rowBytes;
+    if (!Source_.ReadExact(Unpack_ ? packed.data() : row, fileRow)) return TImageStatus::Invalid;
+    if (Unpack_) UnpackRow(packed.data(), row);
+    FinishRow(row);
+  }
   return TImageStatus::Ok;
 }
 

@@ -1,11 +1,21 @@
 // BMP files and the DIB block (a BITMAPINFO header, its masks and colour table, then
 // the pixels) that bitmaps also use in form streams and on the clipboard.
 //
-// Reading accepts the 12-byte core header and the 40-byte information header, depths
-// 1, 4, 8, 16, 24 and 32, bit-field masks, RLE8 and RLE4, bottom-up and top-down rows.
-// The result is always an uncompressed top-down image: RLE data is decoded while it is
-// read, and runs, literals and moves that would leave a row or the image are cut at its
-// edge. Writing produces the information header with a negative (top-down) height.
+// Reading accepts the 12-byte core header and the information headers of 40, 52, 56, 108
+// and 124 bytes (the larger ones carry the bit-field masks, an alpha mask and colour-space
+// fields, which are ignored), depths 1, 4, 8, 16, 24 and 32, bit-field masks, RLE8 and
+// RLE4, bottom-up and top-down rows. The result is always an uncompressed top-down image:
+// RLE data is decoded while it is read, and runs, literals and moves that would leave a
+// row or the image are cut at its edge.
+//
+// Bit fields: masks that match a 16 or 32-bit pixel format of ours (three adjacent runs,
+// red highest, from bit 0) keep the pixels as stored. Any other layout (channels in
+// another order, runs with gaps between them or wider than 8 bits, a 16-bit alpha mask)
+// is unpacked into 32-bit 8-8-8 pixels. A header with an alpha mask decides byte 3 of
+// 32-bit results: straight alpha under the mask, or 255 when the mask is empty. Plain
+// 32-bit pixels (no bit fields) keep byte 3 as stored, as the bitmaps write it.
+//
+// Writing produces the 40-byte header with a negative (top-down) height.
 #pragma once
 
 #include <cstdint>
@@ -36,8 +46,21 @@ class TDIBBlockReader final : public TImageReader {
   int HeaderSize() const { return HeaderSize_; }
   int Compression() const { return Compression_; }
   bool StoredBottomUp() const { return StoredHeight_ > 0; }
+  // The stored bit count (16 or 32-bit bit fields may be unpacked into 32-bit pixels).
+  int StoredBitCount() const { return StoredBitCount_; }
 
  private:
+  // One channel of a bit-field pixel: its mask, lowest bit and width.
+  struct TChannel {
+    uint32_t Mask = 0;
+    int Shift = 0;
+    int Bits = 0;
+  };
+  enum class TAlphaRule { AsStored, Opaque, Straight };
+  TImageStatus ReadMasks(const uint8_t* Header, uint32_t HeaderSize, int BitCount, uint64_t& Consumed);
+  void UnpackRow(const uint8_t* Src, uint8_t* Dest) const;
+  void FinishRow(uint8_t* Row) const;
+
   TByteReader& Source_;
   TImageLimits Limits_;
   int64_t PixelOffset_;
@@ -45,6 +68,10 @@ class TDIBBlockReader final : public TImageReader {
   int Compression_ = 0;
   int64_t StoredHeight_ = 0;
   uint64_t RleSize_ = 0;
+  int StoredBitCount_ = 0;
+  bool Unpack_ = false;  // bit fields unpacked into 32-bit 8-8-8 pixels
+  TAlphaRule Alpha_ = TAlphaRule::AsStored;
+  TChannel Channels_[4];  // red, green, blue, alpha
   bool HeaderRead_ = false;
 };
 

@@ -796,8 +796,18 @@ void TDIB::SetPalette(HPALETTE Value) {
 // ---- Files, streams and the clipboard ---------------------------------------------------
 
 namespace {
+
 constexpr TImageLimits kLimits{};
+
+// Image files store straight alpha; a premultiplied bitmap holds it premultiplied.
+void PremultiplyImage(TDIBSharedImage& Image) {
+  for (int y = 0; y < Image.Height; ++y) {
+    uint8_t* row = Image.Bits + static_cast<size_t>(y) * Image.WidthBytes;
+    PremultiplyRow(row, row, Image.Width);
+  }
 }
+
+}  // namespace
 
 void TDIB::ReadDIB(vcl::TStream& Stream, bool FileHeader) {
   TStreamReader source(Stream);
@@ -826,6 +836,7 @@ void TDIB::ReadDIB(vcl::TStream& Stream, bool FileHeader) {
     img->Release();
     throw;
   }
+  if (d.StraightAlpha && Premultiplied()) PremultiplyImage(*img);
   img->PaletteChanged = true;
   PixelFormat_ = d.Format;
   ReplaceImage(img);
@@ -902,11 +913,7 @@ void TDIB::LoadPNGFromStream(vcl::TStream& Stream) {
     img->Release();
     throw;
   }
-  if (reader.HasAlpha() && Premultiplied())
-    for (int y = 0; y < img->Height; ++y) {
-      uint8_t* row = img->Bits + static_cast<size_t>(y) * img->WidthBytes;
-      PremultiplyRow(row, row, img->Width);
-    }
+  if (d.StraightAlpha && Premultiplied()) PremultiplyImage(*img);
   PixelFormat_ = TDIBPixelFormat{};
   ReplaceImage(img);
   img->Release();
@@ -923,9 +930,15 @@ void TDIB::SavePNGToStream(vcl::TStream& Stream, int Flags) {
     converted->ConvertBitCount(24);
     source = converted.get();
   }
+  // Alpha goes into the file only when the pixels carry some; opaque bitmaps stay RGB.
+  const bool alpha = source->BitCount() == 32 &&
+                     PngNeedsAlpha(source->Bits(), source->Width(), source->Height(), source->WidthBytes());
   TStreamWriter out(Stream);
   Check(WritePng(out, source->Bits(), source->Width(), source->Height(), source->WidthBytes(), source->BitCount(),
-                 {.PixelsPerInch = PixelsPerInch_, .NoCompression = (Flags & 1) != 0}));
+                 {.PixelsPerInch = PixelsPerInch_,
+                  .NoCompression = (Flags & 1) != 0,
+                  .Alpha = alpha,
+                  .Premultiplied = Premultiplied()}));
 }
 
 void TDIB::LoadTGAFromStream(vcl::TStream& Stream) {
@@ -934,7 +947,8 @@ void TDIB::LoadTGAFromStream(vcl::TStream& Stream) {
   Check(reader.ReadHeader());
   if (reader.IsEmpty()) return Clear();
   const TDIBDescription& d = reader.Description();
-  TDIBSharedImage* img = TDIBSharedImage::Create(d.Width, d.Height, d.BitCount, d.Format, nullptr, Image_->MemoryImage);
+  TDIBSharedImage* img =
+      TDIBSharedImage::Create(d.Width, d.Height, d.BitCount, d.Format, &d.ColorTable, Image_->MemoryImage);
   img->Reference();
   try {
     Check(reader.ReadPixels(img->Bits, img->Size));
@@ -942,6 +956,8 @@ void TDIB::LoadTGAFromStream(vcl::TStream& Stream) {
     img->Release();
     throw;
   }
+  if (d.StraightAlpha && Premultiplied()) PremultiplyImage(*img);
+  img->PaletteChanged = true;
   PixelFormat_ = d.Format;
   ReplaceImage(img);
   img->Release();

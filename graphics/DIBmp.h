@@ -10,9 +10,13 @@
 // Rows are top-down everywhere in memory.
 //
 // Files and streams: BMP (and the bare DIB block of form streams and the clipboard), PNG
-// and TGA go through the codecs of this folder; malformed data raises EInvalidGraphic
-// "DIB is invalid", storage that cannot be made EOutOfResources "DIB cannot be made", and
-// in both cases the bitmap keeps its previous image.
+// and TGA go through the codecs of this folder; malformed or unsupported data raises
+// EInvalidGraphic "DIB is invalid", storage that cannot be made EOutOfResources "DIB
+// cannot be made", and in both cases the bitmap keeps its previous image. Alpha of image
+// files (PNG transparency, BMP alpha masks, 32-bit TGA) is straight and is premultiplied
+// on load when Premultiplied is set; plain 32-bit BMP pixels (as bitmaps write them, and
+// form streams and the clipboard carry them) keep byte 3 as stored. Saving as PNG writes
+// RGBA only when the pixels carry alpha, with the colours divided back.
 //
 // Unit start-up (rank urBitmaps) builds the lookup tables, the scratch pool, the
 // rasterizer factory binding and the picture-format registration of TDIBmp.

@@ -34,6 +34,10 @@ struct TDIBDescription {
   TDIBPixelFormat Format;  // 16 and 32-bit pixels
   TColorTable ColorTable{};
   int PixelsPerInch = 96;
+  // 32-bit pixels whose byte 3 is straight (not premultiplied) alpha, as image files
+  // store it; a premultiplied bitmap premultiplies them after reading. Final only after
+  // ReadPixels (a reader may find that byte 3 carries nothing).
+  bool StraightAlpha = false;
 
   uint64_t WidthBytes() const { return DIBWidthBytes(static_cast<uint64_t>(Width), BitCount); }
   uint64_t ImageSize() const { return WidthBytes() * static_cast<uint64_t>(Height); }

@@ -23,11 +23,19 @@ constexpr uint32_t kPLTE = ChunkType("PLTE");
 constexpr uint32_t kIDAT = ChunkType("IDAT");
 constexpr uint32_t kIEND = ChunkType("IEND");
 constexpr uint32_t kpHYs = ChunkType("pHYs");
+constexpr uint32_t ktRNS = ChunkType("tRNS");
 
 uint32_t TypeCrc(uint32_t Type) {
   uint8_t t[4];
   PutBE32(t, Type);
   return static_cast<uint32_t>(crc32(crc32(0, nullptr, 0), t, 4));
+}
+
+// The CRC of a chunk. zlib answers its initial value for a null buffer whatever CRC it is
+// given, so empty chunks (IEND) must not reach it with one.
+uint32_t ChunkCrc(uint32_t Type, const uint8_t* Data, size_t Length) {
+  const uint32_t crc = TypeCrc(Type);
+  return Length ? static_cast<uint32_t>(crc32(crc, Data, static_cast<uInt>(Length))) : crc;
 }
 
 struct TPass {
@@ -82,6 +90,20 @@ int PngPixelsPerInch(uint32_t PixelsPerMetre) {
   return static_cast<int>(std::max<long long>(96, std::llround(PixelsPerMetre / kMetresPerInch)));
 }
 
+bool PngNeedsAlpha(const uint8_t* Bits, int Width, int Height, ptrdiff_t WidthBytes) {
+  bool translucent = false, allZero = true, coloured = false;
+  for (int y = 0; y < Height; ++y) {
+    const uint8_t* p = Bits + static_cast<ptrdiff_t>(y) * WidthBytes;
+    for (int x = 0; x < Width; ++x, p += 4) {
+      translucent |= p[3] != 255;
+      allZero &= p[3] == 0;
+      coloured |= (p[0] | p[1] | p[2]) != 0;
+      if (translucent && !allZero) return true;
+    }
+  }
+  return translucent && !coloured;
+}
+
 // ---- Reading -------------------------------------------------------------------------
 
 struct TPngReader::TInflater {
@@ -109,7 +131,7 @@ bool TPngReader::ReadChunkData(uint32_t Length, uint32_t Type, std::vector<uint8
   Data.resize(Length);
   uint8_t crc[4];
   if (!Source_.ReadExact(Data.data(), Length) || !Source_.ReadExact(crc, 4)) return false;
-  const uint32_t sum = static_cast<uint32_t>(crc32(TypeCrc(Type), Data.data(), Length));
+  const uint32_t sum = ChunkCrc(Type, Data.data(), Length);
   return sum == GetBE32(crc);
 }
 
@@ -157,11 +179,15 @@ TImageStatus TPngReader::ReadHeader() {
   Desc_ = TDIBDescription{};
   Desc_.Width = static_cast<int32_t>(width);
   Desc_.Height = static_cast<int32_t>(height);
-  Desc_.BitCount = HasAlpha() ? 32 : 24;
+  // A first check at the smallest result, before any chunk is read; again once tRNS is known.
+  Desc_.BitCount = 24;
   if (const TImageStatus s = CheckImageSize(Desc_, Limits_); s != TImageStatus::Ok) return s;
   const uint64_t rowBytes = (uint64_t{width} * Channels_ * Depth_ + 7) / 8;
   if (rowBytes > Limits_.MaxImageBytes) return TImageStatus::TooLarge;
 
+  bool paletteAlpha = false;
+  std::fill(std::begin(PaletteAlpha_), std::end(PaletteAlpha_), uint8_t{255});
+  HasKey_ = false;
   for (;;) {
     if (!NextChunk(length, type)) return TImageStatus::Invalid;
     if (type == kIDAT) {
@@ -176,6 +202,9 @@ TImageStatus TPngReader::ReadHeader() {
       PaletteCount_ = static_cast<int>(length / 3);
       for (int i = 0; i < PaletteCount_; ++i)
         Palette_[i] = TRGBQuad{data[3 * i + 2], data[3 * i + 1], data[3 * i], 0};
+    } else if (type == ktRNS && length <= 256) {
+      if (!ReadChunkData(length, type, data)) return TImageStatus::Invalid;
+      ReadTransparency(data, paletteAlpha);
     } else if (type == kpHYs && length == 9) {
       if (!ReadChunkData(length, type, data)) return TImageStatus::Invalid;
       if (data[8] == 1 && GetBE32(data.data()) <= 0x7FFFFFFFu)
@@ -187,6 +216,11 @@ TImageStatus TPngReader::ReadHeader() {
     }
   }
   if (ColorType_ == 3 && PaletteCount_ == 0) return TImageStatus::Invalid;
+  // Alphas for entries past the palette belong to no colour.
+  std::fill(PaletteAlpha_ + PaletteCount_, std::end(PaletteAlpha_), uint8_t{255});
+  Desc_.StraightAlpha = ColorType_ == 4 || ColorType_ == 6 || HasKey_ || (ColorType_ == 3 && paletteAlpha);
+  Desc_.BitCount = Desc_.StraightAlpha ? 32 : 24;
+  if (const TImageStatus s = CheckImageSize(Desc_, Limits_); s != TImageStatus::Ok) return s;
   HeaderRead_ = true;
   return TImageStatus::Ok;
 }
@@ -238,40 +272,85 @@ bool TPngReader::Inflate(uint8_t* Out, size_t Count) {
   return true;
 }
 
+void TPngReader::ReadTransparency(const std::vector<uint8_t>& Data, bool& PaletteAlpha) {
+  const size_t n = Data.size();
+  switch (ColorType_) {
+    case 0:
+      if (n != 2) return;
+      Key_[0] = static_cast<uint16_t>((Data[0] << 8) | Data[1]);
+      HasKey_ = true;
+      return;
+    case 2:
+      if (n != 6) return;
+      for (int i = 0; i < 3; ++i) Key_[i] = static_cast<uint16_t>((Data[2 * i] << 8) | Data[2 * i + 1]);
+      HasKey_ = true;
+      return;
+    case 3:
+      if (n == 0 || n > 256) return;
+      std::copy(Data.begin(), Data.end(), PaletteAlpha_);
+      PaletteAlpha = true;
+      return;
+    default: return;  // images with an alpha channel have no use for it
+  }
+}
+
 void TPngReader::ConvertRow(const uint8_t* Row, int Count, uint8_t* Dest, int Step) {
   const int d = Depth_;
-  auto raw = [&](int i) -> int {
+  if (d == 8 && (ColorType_ == 6 || (ColorType_ == 2 && !HasKey_))) {  // the common files
+    const int channels = Channels_;
+    for (int x = 0; x < Count; ++x, Row += channels, Dest += Step) {
+      Dest[0] = Row[2];
+      Dest[1] = Row[1];
+      Dest[2] = Row[0];
+      if (channels == 4) Dest[3] = Row[3];
+    }
+    return;
+  }
+  auto sample = [&](int i) -> uint32_t {
     if (d == 8) return Row[i];
-    if (d == 16) return Row[2 * i];  // the high byte
+    if (d == 16) return static_cast<uint32_t>((Row[2 * i] << 8) | Row[2 * i + 1]);
     const int bit = i * d;
-    return (Row[bit >> 3] >> (8 - d - (bit & 7))) & ((1 << d) - 1);
+    return (Row[bit >> 3] >> (8 - d - (bit & 7))) & ((1u << d) - 1);
   };
-  const int greyScale = d == 1 ? 255 : d == 2 ? 85 : d == 4 ? 17 : 1;
+  const uint32_t greyScale = d == 1 ? 255 : d == 2 ? 85 : d == 4 ? 17 : 1;
+  auto to8 = [&](uint32_t v) { return static_cast<uint8_t>(d == 16 ? v >> 8 : v * greyScale); };
+  const bool alpha = Desc_.StraightAlpha;
   for (int x = 0; x < Count; ++x, Dest += Step) {
-    uint8_t r, g, b;
+    uint8_t r, g, b, a = 255;
     switch (ColorType_) {
-      case 0: r = g = b = static_cast<uint8_t>(raw(x) * greyScale); break;
-      case 3: {
-        const int i = raw(x);
-        const TRGBQuad q = i < PaletteCount_ ? Palette_[i] : TRGBQuad{};
-        r = q.Red, g = q.Green, b = q.Blue;
+      case 0: {
+        const uint32_t v = sample(x);
+        r = g = b = to8(v);
+        if (HasKey_ && v == Key_[0]) a = 0;
         break;
       }
-      case 4: r = g = b = static_cast<uint8_t>(raw(2 * x)); break;
-      case 2:
-        r = static_cast<uint8_t>(raw(3 * x));
-        g = static_cast<uint8_t>(raw(3 * x + 1));
-        b = static_cast<uint8_t>(raw(3 * x + 2));
+      case 3: {
+        const uint32_t i = sample(x);
+        const TRGBQuad q = static_cast<int>(i) < PaletteCount_ ? Palette_[i] : TRGBQuad{};
+        r = q.Red, g = q.Green, b = q.Blue;
+        a = PaletteAlpha_[i];
         break;
+      }
+      case 4:
+        r = g = b = to8(sample(2 * x));
+        a = to8(sample(2 * x + 1));
+        break;
+      case 2: {
+        const uint32_t vr = sample(3 * x), vg = sample(3 * x + 1), vb = sample(3 * x + 2);
+        r = to8(vr), g = to8(vg), b = to8(vb);
+        if (HasKey_ && vr == Key_[0] && vg == Key_[1] && vb == Key_[2]) a = 0;
+        break;
+      }
       default:
-        r = static_cast<uint8_t>(raw(4 * x));
-        g = static_cast<uint8_t>(raw(4 * x + 1));
-        b = static_cast<uint8_t>(raw(4 * x + 2));
-        if (HasAlpha()) Dest[3] = static_cast<uint8_t>(raw(4 * x + 3));
+        r = to8(sample(4 * x));
+        g = to8(sample(4 * x + 1));
+        b = to8(sample(4 * x + 2));
+        a = to8(sample(4 * x + 3));
     }
     Dest[0] = b;
     Dest[1] = g;
     Dest[2] = r;
+    if (alpha) Dest[3] = a;
   }
 }
 
@@ -337,7 +416,7 @@ class TChunkWriter {
     Out_.Write(h, 8);
     if (Length) Out_.Write(Data, Length);
     uint8_t c[4];
-    PutBE32(c, static_cast<uint32_t>(crc32(TypeCrc(Type), Data, static_cast<uInt>(Length))));
+    PutBE32(c, ChunkCrc(Type, Data, Length));
     Out_.Write(c, 4);
   }
 
@@ -399,8 +478,9 @@ TImageStatus WritePng(TByteWriter& Out, const uint8_t* Bits, int Width, int Heig
   uint8_t ihdr[13] = {};
   PutBE32(ihdr, static_cast<uint32_t>(Width));
   PutBE32(ihdr + 4, static_cast<uint32_t>(Height));
+  const bool alpha = Options.Alpha && BitCount == 32;
   ihdr[8] = 8;
-  ihdr[9] = 2;
+  ihdr[9] = alpha ? 6 : 2;
   chunks.Chunk(kIHDR, ihdr, sizeof ihdr);
   uint8_t phys[9];
   const uint32_t ppm = PngPixelsPerMetre(Options.PixelsPerInch);
@@ -430,21 +510,29 @@ TImageStatus WritePng(TByteWriter& Out, const uint8_t* Bits, int Width, int Heig
     }
   };
 
-  const size_t rowBytes = static_cast<size_t>(Width) * 3;
+  const size_t outBpp = alpha ? 4 : 3;
+  const size_t rowBytes = static_cast<size_t>(Width) * outBpp;
   const size_t srcBpp = static_cast<size_t>(BitCount / 8);
   std::vector<uint8_t> row(rowBytes), prev(rowBytes, 0), filtered(rowBytes + 1);
   for (int y = 0; y < Height; ++y) {
     const uint8_t* src = Bits + static_cast<ptrdiff_t>(y) * WidthBytes;
     for (int x = 0; x < Width; ++x) {
-      row[3 * x] = src[x * srcBpp + 2];
-      row[3 * x + 1] = src[x * srcBpp + 1];
-      row[3 * x + 2] = src[x * srcBpp];
+      const uint8_t* p = src + x * srcBpp;
+      uint8_t* q = &row[outBpp * x];
+      q[0] = p[2];
+      q[1] = p[1];
+      q[2] = p[0];
+      if (!alpha) continue;
+      const uint8_t a = p[3];
+      q[3] = a;
+      if (Options.Premultiplied && a != 255)
+        for (int c = 0; c < 3; ++c) q[c] = a ? static_cast<uint8_t>(std::min(255, (q[c] * 255 + a / 2) / a)) : 0;
     }
     if (Options.NoCompression) {
       filtered[0] = 0;
       std::copy(row.begin(), row.end(), filtered.begin() + 1);
     } else {
-      ChooseFilter(row.data(), prev.data(), rowBytes, 3, filtered);
+      ChooseFilter(row.data(), prev.data(), rowBytes, outBpp, filtered);
     }
     z.next_in = filtered.data();
     z.avail_in = static_cast<uInt>(filtered.size());

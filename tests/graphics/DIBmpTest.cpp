@@ -347,8 +347,10 @@ TEST(DIB, PngAndTgaFiles) {
   EXPECT_EQ(0x80646464u, alpha.GetPixel(1, 0)) << "200 x 128 / 255 = 100";
   EXPECT_EQ(144, alpha.PixelsPerInch());
 
-  // TGA, bottom-left origin.
-  const TBytes tga = MakeTga(testimg::TTgaLayout{.Width = 1, .Height = 2, .Depth = 32, .Pixels = {1, 2, 3, 4, 5, 6, 7, 8}});
+  // TGA, bottom-left origin; its straight alpha is premultiplied on load, unless the
+  // bitmap keeps straight alpha.
+  const TBytes tga = MakeTga(testimg::TTgaLayout{.Width = 1, .Height = 2, .Depth = 32,
+                                                 .Pixels = {10, 20, 30, 255, 40, 80, 120, 128}});
   const std::wstring tgaName = (dir / L"pic.tga").wstring();
   {
     vcl::TFileStream f(tgaName, vcl::fmCreate);
@@ -356,10 +358,139 @@ TEST(DIB, PngAndTgaFiles) {
   }
   TDIB t;
   t.LoadFromFile(tgaName);
-  EXPECT_EQ(0x08070605u, t.GetPixel(0, 0));
-  EXPECT_EQ(0x04030201u, t.GetPixel(0, 1));
+  EXPECT_EQ(0x803C2814u, t.GetPixel(0, 0)) << "120, 80, 40 x 128 / 255";
+  EXPECT_EQ(0xFF1E140Au, t.GetPixel(0, 1));
+  TDIB raw;
+  raw.SetPremultiplied(false);
+  raw.LoadFromFile(tgaName);
+  EXPECT_EQ(0x80785028u, raw.GetPixel(0, 0));
   // An unknown extension goes through the picture formats and fails there.
   EXPECT_THROW(t.LoadFromFile((dir / L"pic.xyz").wstring()), vcl::Exception);
+}
+
+// A file of tests/data/images (made by a standard image tool; see make-images.sh there).
+std::wstring TestImage(const char* Name) {
+  return (std::filesystem::path(std::string("Z:") + VANTOR_TEST_DATA) / "images" / Name).wstring();
+}
+
+// Straight 0xAARRGGBB premultiplied as the bitmaps hold it.
+TDIBColor Premultiplied(TDIBColor c) {
+  const uint32_t a = c >> 24;
+  auto ch = [&](int shift) { return ((((c >> shift) & 0xFF) * a + 127) / 255) << shift; };
+  return (a << 24) | ch(16) | ch(8) | ch(0);
+}
+
+void ExpectNear(TDIBColor Expect, TDIBColor Got, int Tolerance) {
+  for (int shift = 0; shift < 32; shift += 8)
+    EXPECT_NEAR(int((Expect >> shift) & 0xFF), int((Got >> shift) & 0xFF), Tolerance)
+        << std::hex << Expect << " " << Got;
+}
+
+TEST(DIB, TransparentFilesLoadPremultiplied) {
+  // Straight pixels (0, 1), (1, 1) and (3, 1) of the tool's test picture.
+  struct TCase {
+    const char* Name;
+    int BitCount;
+  };
+  const TCase cases[] = {{"png-pal4-trns.png", 32}, {"png-rgba16.png", 32}, {"bmp5-rgba32.bmp", 32},
+                         {"bmp5-argb4444.bmp", 32}, {"tga-rgba32-rle.tga", 32}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDIB d;
+    d.LoadFromFile(TestImage(c.Name));
+    ASSERT_EQ(c.BitCount, d.BitCount());
+    const int tolerance = std::string(c.Name).find("4444") != std::string::npos ? 16 : 1;
+    ExpectNear(Premultiplied(0x80FF8000u), d.GetPixel(0, 1), tolerance);
+    ExpectNear(Premultiplied(0x400080FFu), d.GetPixel(1, 1), tolerance);
+    EXPECT_EQ(0u, d.GetPixel(3, 1));
+    EXPECT_EQ(0xFFFF0000u, d.GetPixel(0, 0));
+  }
+  // A bitmap that keeps straight alpha takes the file's values as they are.
+  TDIB straight;
+  straight.SetPremultiplied(false);
+  straight.LoadFromFile(TestImage("png-rgba8.png"));
+  EXPECT_EQ(0x80FF8000u, straight.GetPixel(0, 1));
+}
+
+TEST(DIB, EveryTgaKindLoadsAndUnsupportedOnesRaise) {
+  const char* files[] = {"tga-pal8.tga", "tga-pal8-rle.tga", "tga-grey8-rle.tga", "tga-rgb24-rle.tga", "tga-rgb24-top.tga"};
+  for (const char* name : files) {
+    SCOPED_TRACE(name);
+    TDIB d;
+    d.LoadFromFile(TestImage(name));
+    ASSERT_EQ(4, d.Width());
+    ASSERT_EQ(3, d.Height());
+    d.ConvertBitCount(32);
+    const bool grey = std::string(name).find("grey") != std::string::npos;
+    EXPECT_EQ(grey ? 0xFF000000u : 0xFFFF0000u, d.GetPixel(0, 0));
+    EXPECT_EQ(grey ? 0xFF1E1E1Eu : 0xFFC86432u, d.GetPixel(0, 2)) << "bottom-left pixel";
+    EXPECT_EQ(grey ? 0xFFC8C8C8u : 0xFF000000u, d.GetPixel(3, 1));
+  }
+  TDIB mapped;
+  mapped.LoadFromFile(TestImage("tga-pal8.tga"));
+  EXPECT_EQ(8, mapped.BitCount()) << "a map of 24-bit colours becomes the colour table";
+
+  // Kinds that are not read fail as bad files do, and the bitmap keeps its picture.
+  const auto dir = TempDir();
+  const TBytes kinds[] = {
+      MakeTga(testimg::TTgaLayout{.ImageType = 32, .Width = 2, .Height = 2, .Depth = 8, .Pixels = TBytes(8, 1)}),
+      MakeTga(testimg::TTgaLayout{.ImageType = 2, .Width = 2, .Height = 2, .Depth = 8, .Pixels = TBytes(8, 1)}),
+      MakeTga(testimg::TTgaLayout{.ImageType = 10, .Width = 20, .Height = 20, .Depth = 24, .Pixels = {0xFF, 1, 2, 3}}),
+  };
+  for (const TBytes& k : kinds) {
+    const std::wstring name = (dir / L"unsupported.tga").wstring();
+    {
+      vcl::TFileStream f(name, vcl::fmCreate);
+      f.WriteBuffer(k.data(), static_cast<int32_t>(k.size()));
+    }
+    TDIB d(3, 3, 32);
+    d.FillRect({0, 0, 3, 3}, 0xFF123456u);
+    TDIBSharedImage* before = d.Image();
+    try {
+      d.LoadFromFile(name);
+      ADD_FAILURE() << "no exception";
+    } catch (const vcl::EInvalidGraphic& e) {
+      EXPECT_EQ(L"DIB is invalid", e.Message());
+    }
+    EXPECT_EQ(before, d.Image());
+    EXPECT_EQ(0xFF123456u, d.GetPixel(1, 1));
+  }
+}
+
+TEST(DIB, PngKeepsAlphaOnlyWhenThePixelsCarryIt) {
+  const auto dir = TempDir();
+  struct TCase {
+    const char* Name;
+    TDIBColor Pixels[2];  // as the bitmap holds them
+    uint8_t ColorType;    // of the written file
+    int LoadedBits;
+  };
+  const TCase cases[] = {
+      {"translucent", {0x80402010u, 0xFFFFFFFFu}, 6, 32},
+      {"transparent", {0x00000000u, 0x00000000u}, 6, 32},
+      {"opaque", {0xFF402010u, 0xFFFFFFFFu}, 2, 24},
+      {"alpha left at 0 by drawing", {0x00402010u, 0x00FFFFFFu}, 2, 24},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDIB d(2, 1, 32);
+    d.SetPixel(0, 0, c.Pixels[0]);
+    d.SetPixel(1, 0, c.Pixels[1]);
+    const std::wstring name = (dir / L"alpha.png").wstring();
+    d.SaveAsPNG(name);
+    vcl::TFileStream f(name, vcl::fmOpenRead);
+    uint8_t header[26];
+    ASSERT_EQ(26, f.Read(header, 26));
+    EXPECT_EQ(c.ColorType, header[25]);
+    TDIB back;
+    back.LoadFromFile(name);
+    ASSERT_EQ(c.LoadedBits, back.BitCount());
+    for (int x = 0; x < 2; ++x) {
+      const TDIBColor want = c.LoadedBits == 32 ? c.Pixels[x] : c.Pixels[x] | 0xFF000000u;
+      const TDIBColor got = back.GetPixel(x, 0) | (c.LoadedBits == 32 ? 0 : 0xFF000000u);
+      ExpectNear(want, got, 1);
+    }
+  }
 }
 
 class TDIBHolder : public vcl::TComponent {

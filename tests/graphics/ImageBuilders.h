@@ -40,7 +40,7 @@ struct TBmpLayout {
   uint32_t Compression = 0;
   uint32_t SizeImage = 0;  // 0: the pixel bytes' length
   uint32_t ColorsUsed = 0;
-  std::vector<uint32_t> Masks;   // written after the header when given
+  std::vector<uint32_t> Masks;   // inside headers of 52 bytes and more (red, green, blue, alpha), else after the header
   std::vector<uint32_t> Colors;  // 0x00RRGGBB entries
   TBytes Pixels;                 // as stored in the file
   bool FileHeader = false;
@@ -68,8 +68,11 @@ inline TBytes MakeBmp(const TBmpLayout& s) {
     LE32(info, s.ColorsUsed);
     LE32(info, 0);
   }
+  const bool masksInside = !s.Core && headerSize >= 52;
+  for (size_t i = 0; masksInside && i < s.Masks.size() && 40 + 4 * i + 4 <= headerSize; ++i) LE32(info, s.Masks[i]);
   while (info.size() < headerSize) info.push_back(0);
-  for (uint32_t m : s.Masks) LE32(info, m);
+  if (!masksInside)
+    for (uint32_t m : s.Masks) LE32(info, m);
   for (uint32_t c : s.Colors) {
     info.push_back(static_cast<uint8_t>(c));
     info.push_back(static_cast<uint8_t>(c >> 8));
@@ -110,14 +113,16 @@ struct TTgaLayout {
   uint8_t Descriptor = 0;  // bit 5: top-left origin
   std::string Id;
   uint8_t ColorMapType = 0;
+  uint16_t ColorMapFirst = 0;
   uint16_t ColorMapLength = 0;
   uint8_t ColorMapEntryBits = 0;
-  TBytes Pixels;  // file rows in file order
+  TBytes ColorMap;  // the entries as stored; empty: filler bytes of the announced size
+  TBytes Pixels;    // file rows in file order (packets for the RLE types)
 };
 
 inline TBytes MakeTga(const TTgaLayout& s) {
   TBytes out = {static_cast<uint8_t>(s.Id.size()), s.ColorMapType, s.ImageType};
-  LE16(out, 0);
+  LE16(out, s.ColorMapFirst);
   LE16(out, s.ColorMapLength);
   out.push_back(s.ColorMapEntryBits);
   LE16(out, 0);
@@ -127,8 +132,38 @@ inline TBytes MakeTga(const TTgaLayout& s) {
   out.push_back(s.Depth);
   out.push_back(s.Descriptor);
   out.insert(out.end(), s.Id.begin(), s.Id.end());
-  if (s.ColorMapType == 1) out.insert(out.end(), s.ColorMapLength * ((s.ColorMapEntryBits + 7) / 8), 0x77);
+  if (!s.ColorMap.empty())
+    out.insert(out.end(), s.ColorMap.begin(), s.ColorMap.end());
+  else if (s.ColorMapType == 1)
+    out.insert(out.end(), s.ColorMapLength * ((s.ColorMapEntryBits + 7) / 8), 0x77);
   out.insert(out.end(), s.Pixels.begin(), s.Pixels.end());
+  return out;
+}
+
+// Run-length packets of pixels of Bpp bytes, taken as one stream (packets run on across
+// rows): runs of two or more equal pixels become run packets, the rest literal packets,
+// each of at most MaxCount pixels.
+inline TBytes TgaRle(const TBytes& Pixels, int Bpp, int MaxCount = 128) {
+  TBytes out;
+  const size_t n = Pixels.size() / Bpp;
+  auto at = [&](size_t k) { return Pixels.begin() + static_cast<ptrdiff_t>(k * Bpp); };
+  auto same = [&](size_t a, size_t b) { return std::equal(at(a), at(a + 1), at(b)); };
+  size_t i = 0;
+  while (i < n) {
+    size_t run = 1;
+    while (i + run < n && run < static_cast<size_t>(MaxCount) && same(i, i + run)) ++run;
+    if (run >= 2) {
+      out.push_back(static_cast<uint8_t>(0x80 | (run - 1)));
+      out.insert(out.end(), at(i), at(i + 1));
+      i += run;
+      continue;
+    }
+    size_t lit = 1;
+    while (i + lit < n && lit < static_cast<size_t>(MaxCount) && !(i + lit + 1 < n && same(i + lit, i + lit + 1))) ++lit;
+    out.push_back(static_cast<uint8_t>(lit - 1));
+    out.insert(out.end(), at(i), at(i + lit));
+    i += lit;
+  }
   return out;
 }
 
