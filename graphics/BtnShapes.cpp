@@ -419,7 +419,8 @@ void PaintPad(TPainter& P, const TShapeSpec& Spec, const TRectF& R, uint32_t Col
   const double n = (Spec.BorderStyleEx & Bsx(bsxSingle)) ? 172 : 32;
   // The first pad lights up as the amount falls, the second as it rises.
   const double a = First ? 1 - A : A;
-  P.Path(R, Spec.Corners, Spec.Metrics);
+  // As FS_Pad's body: the path lies T inside, its outline band grows back out to R.
+  P.Path(R.Inset(static_cast<float>(T)), Spec.Corners, Spec.Metrics);
   P.Outline(T, T + kOutlineAA);
   if (dbl)
     P.Shade(Color, 1, (132 * a + 56) * K, First ? -26 * a * K : (1 - a) * 26 * K, 0, 0);

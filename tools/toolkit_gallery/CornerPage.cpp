@@ -1,7 +1,8 @@
 // Page "corners": every corner style of the button shapes, each on a wide shape with all
-// four corners, with only the left pair, with the diagonal pair (top-left and
-// bottom-right, as the skews are used) and on a tall shape, painted in FS_Sober with a
-// single border at rest. The vertical styles take tall shapes and the top pair instead.
+// four corners, with only the left pair, with the diagonal pair and on a tall shape,
+// painted in FS_Sober with a single border at rest. Styles made for one orientation keep
+// to it (the vertical ones on tall shapes, with the top pair); the skews show the two
+// diagonal pairs and a single corner.
 #include "graphics/BtnShapes.h"
 #include "tools/toolkit_gallery/GalleryPage.h"
 #include "tools/toolkit_gallery/GalleryStyle.h"
@@ -26,11 +27,18 @@ void Shape(TGalleryCanvas& C, float X, float Y, float W, float H, const uint8_t 
   PaintShape(s, TShapeTarget{C.Surface(), C.Raster()});
 }
 
-bool IsVertical(int Style) {
+enum TOrientation { kAny, kHorizontal, kVertical, kSkew, kSkewVertical };
+
+TOrientation OrientationOf(int Style) {
   switch (Style) {
     case BC_Rounded_Full_V: case BC_Bulge_V: case BC_Drop_V: case BC_Bean_V: case BC_Arrow_In_V:
-    case BC_Arrow_Out_V: case BC_Skew_V: case BC_AltSkew_V: case BC_SharpSkew_V: return true;
-    default: return false;
+    case BC_Arrow_Out_V: return kVertical;
+    case BC_Rounded_Full_H: case BC_Bulge_H: case BC_Drop_H: case BC_Bean_H: case BC_Bean_Alt_H:
+    case BC_Cushion_Light_H: case BC_Cushion_Medium_H: case BC_Drop_In_H: case BC_Arrow_In_H:
+    case BC_Arrow_Out_H: return kHorizontal;
+    case BC_Skew_H: case BC_AltSkew_H: case BC_SharpSkew_H: return kSkew;
+    case BC_Skew_V: case BC_AltSkew_V: case BC_SharpSkew_V: return kSkewVertical;
+    default: return kAny;
   }
 }
 
@@ -39,20 +47,37 @@ void Draw(TGalleryCanvas& C) {
     const float x = kMargin + (style / kRows) * kColumnW, y = kMargin + (style % kRows) * kEntryH;
     C.Label(x, y, std::to_string(style) + " " + (CornerStyleName(style) + 3), kLabelColor);
     const uint8_t b = static_cast<uint8_t>(style), q = BC_Square;
-    const uint8_t all[4] = {b, b, b, b}, diagonal[4] = {b, q, b, q};
-    if (IsVertical(style)) {
-      // Vertical styles on tall shapes: all four, the top pair, the diagonal; then a wide one.
-      const uint8_t top[4] = {b, b, q, q};
-      Shape(C, x, y + 9, 24, 38, all);
-      Shape(C, x + 40, y + 9, 24, 38, top);
-      Shape(C, x + 80, y + 9, 24, 38, diagonal);
-      Shape(C, x + 120, y + 9, 64, 24, all);
-    } else {
-      const uint8_t left[4] = {b, q, q, b};
-      Shape(C, x, y + 9, 64, 24, all);
-      Shape(C, x + 72, y + 9, 64, 24, left);
-      Shape(C, x + 144, y + 9, 64, 24, diagonal);
-      Shape(C, x + 216, y + 2, 24, 44, all);
+    const uint8_t all[4] = {b, b, b, b}, left[4] = {b, q, q, b}, top[4] = {b, b, q, q};
+    const uint8_t diagonal[4] = {b, q, b, q}, other[4] = {q, b, q, b}, one[4] = {b, q, q, q};
+    // Styles made for one orientation are shown on it only; the skews, which slant one
+    // edge, in the pairs and single corners they are used in.
+    switch (OrientationOf(style)) {
+      case kAny:
+        Shape(C, x, y + 9, 64, 24, all);
+        Shape(C, x + 72, y + 9, 64, 24, left);
+        Shape(C, x + 144, y + 9, 64, 24, diagonal);
+        Shape(C, x + 216, y + 2, 24, 44, all);
+        break;
+      case kHorizontal:
+        Shape(C, x, y + 9, 64, 24, all);
+        Shape(C, x + 72, y + 9, 64, 24, left);
+        Shape(C, x + 144, y + 9, 64, 24, diagonal);
+        break;
+      case kVertical:
+        Shape(C, x, y + 9, 24, 38, all);
+        Shape(C, x + 40, y + 9, 24, 38, top);
+        Shape(C, x + 80, y + 9, 24, 38, diagonal);
+        break;
+      case kSkew:
+        Shape(C, x, y + 9, 64, 24, diagonal);
+        Shape(C, x + 72, y + 9, 64, 24, other);
+        Shape(C, x + 144, y + 9, 64, 24, one);
+        break;
+      case kSkewVertical:
+        Shape(C, x, y + 9, 24, 38, diagonal);
+        Shape(C, x + 40, y + 9, 24, 38, other);
+        Shape(C, x + 80, y + 9, 24, 38, one);
+        break;
     }
   }
 }
