@@ -42,42 +42,41 @@ TOrientation OrientationOf(int Style) {
   }
 }
 
+// A cell: its place and size in the entry, and which corners take the style (bits 0..3
+// for top-left, top-right, bottom-right, bottom-left).
+struct TCell {
+  float X, Y, W, H;
+  int Corners;
+};
+constexpr int kAll = 15, kLeft = 9, kTop = 3, kDiagonal = 5, kOther = 10, kOne = 1;
+constexpr TCell kAnyCells[] = {{0, 9, 64, 24, kAll}, {72, 9, 64, 24, kLeft}, {144, 9, 64, 24, kDiagonal},
+                               {216, 2, 24, 44, kAll}};
+constexpr TCell kHorizontalCells[] = {{0, 9, 64, 24, kAll}, {72, 9, 64, 24, kLeft}, {144, 9, 64, 24, kDiagonal}};
+constexpr TCell kVerticalCells[] = {{0, 9, 24, 38, kAll}, {40, 9, 24, 38, kTop}, {80, 9, 24, 38, kDiagonal}};
+constexpr TCell kSkewCells[] = {{0, 9, 64, 24, kDiagonal}, {72, 9, 64, 24, kOther}, {144, 9, 64, 24, kOne}};
+constexpr TCell kSkewVerticalCells[] = {{0, 9, 24, 38, kDiagonal}, {40, 9, 24, 38, kOther}, {80, 9, 24, 38, kOne}};
+
+template <size_t N>
+void Cells(TGalleryCanvas& C, float X, float Y, int Style, const TCell (&List)[N]) {
+  for (const TCell& c : List) {
+    uint8_t corners[4];
+    for (int i = 0; i < 4; ++i) corners[i] = (c.Corners >> i) & 1 ? static_cast<uint8_t>(Style) : BC_Square;
+    Shape(C, X + c.X, Y + c.Y, c.W, c.H, corners);
+  }
+}
+
 void Draw(TGalleryCanvas& C) {
   for (int style = 0; style < kCornerStyleCount; ++style) {
     const float x = kMargin + (style / kRows) * kColumnW, y = kMargin + (style % kRows) * kEntryH;
     C.Label(x, y, std::to_string(style) + " " + (CornerStyleName(style) + 3), kLabelColor);
-    const uint8_t b = static_cast<uint8_t>(style), q = BC_Square;
-    const uint8_t all[4] = {b, b, b, b}, left[4] = {b, q, q, b}, top[4] = {b, b, q, q};
-    const uint8_t diagonal[4] = {b, q, b, q}, other[4] = {q, b, q, b}, one[4] = {b, q, q, q};
     // Styles made for one orientation are shown on it only; the skews, which slant one
     // edge, in the pairs and single corners they are used in.
     switch (OrientationOf(style)) {
-      case kAny:
-        Shape(C, x, y + 9, 64, 24, all);
-        Shape(C, x + 72, y + 9, 64, 24, left);
-        Shape(C, x + 144, y + 9, 64, 24, diagonal);
-        Shape(C, x + 216, y + 2, 24, 44, all);
-        break;
-      case kHorizontal:
-        Shape(C, x, y + 9, 64, 24, all);
-        Shape(C, x + 72, y + 9, 64, 24, left);
-        Shape(C, x + 144, y + 9, 64, 24, diagonal);
-        break;
-      case kVertical:
-        Shape(C, x, y + 9, 24, 38, all);
-        Shape(C, x + 40, y + 9, 24, 38, top);
-        Shape(C, x + 80, y + 9, 24, 38, diagonal);
-        break;
-      case kSkew:
-        Shape(C, x, y + 9, 64, 24, diagonal);
-        Shape(C, x + 72, y + 9, 64, 24, other);
-        Shape(C, x + 144, y + 9, 64, 24, one);
-        break;
-      case kSkewVertical:
-        Shape(C, x, y + 9, 24, 38, diagonal);
-        Shape(C, x + 40, y + 9, 24, 38, other);
-        Shape(C, x + 80, y + 9, 24, 38, one);
-        break;
+      case kAny: Cells(C, x, y, style, kAnyCells); break;
+      case kHorizontal: Cells(C, x, y, style, kHorizontalCells); break;
+      case kVertical: Cells(C, x, y, style, kVerticalCells); break;
+      case kSkew: Cells(C, x, y, style, kSkewCells); break;
+      case kSkewVertical: Cells(C, x, y, style, kSkewVerticalCells); break;
     }
   }
 }
