@@ -60,7 +60,7 @@ template <size_t N>
 void Cells(TGalleryCanvas& C, float X, float Y, int Style, const TCell (&List)[N]) {
   for (const TCell& c : List) {
     uint8_t corners[4];
-    for (int i = 0; i < 4; ++i) corners[i] = (c.Corners >> i) & 1 ? static_cast<uint8_t>(Style) : BC_Square;
+    for (int i = 0; i < 4; ++i) corners[i] = (c.Corners >> i) & 1 ? static_cast<uint8_t>(Style) : static_cast<uint8_t>(BC_Square);
     Shape(C, X + c.X, Y + c.Y, c.W, c.H, corners);
   }
 }
