@@ -193,6 +193,9 @@ void InsetShape(TShapeSpec& Spec);
 // The straight part of the right edge (Vertical) or of the bottom edge.
 void ShapeEdge(const TShapeSpec& Spec, bool Vertical, float& Start, float& End);
 // Paints a vector frame style and replaces the spec's rectangle by the content rectangle.
+// Nothing is drawn outside the spec's rectangle (rounded out to whole pixels), nor when
+// the outline and border leave the body no room; the rasterizer's clip box is left at the
+// surface's clip rectangle.
 void PaintShape(TShapeSpec& Spec, const TShapeTarget& Target);
 
 template <class TBitmap>

@@ -634,10 +634,49 @@ TEST(PaintShape, EveryStyleStaysInsideItsRectangle) {
           if (!r.Named("DrawPath").empty()) {
             EXPECT_EQ(r.Named("SetLineJoin").back().Args[0], 2);
           }
+          // The shadow's offset is undone by going back to the surface's origin, and the
+          // rasterizer's clip goes back to the surface's.
           if (!r.Named("Translate").empty()) {
-            // The shadow's offset is undone by going back to the surface's origin.
-            EXPECT_EQ(r.Calls.end()[-1].Op, "SetLineJoin");
             EXPECT_EQ(r.Named("ResetTransform").size(), 1u);
+          }
+          if (!r.Named("SetClipBox").empty()) {
+            EXPECT_EQ(r.Named("SetClipBox").back().Args, (std::vector<double>{0, 0, 90, 60}));
+          }
+        }
+      }
+    }
+  }
+}
+
+// Rectangles too small for their outline and border, empty or inverted ones: nothing
+// lands outside the rectangle, and an inverted one draws nothing at all.
+TEST(PaintShape, DegenerateRectanglesDrawNothingOutside) {
+  struct TCase {
+    float Width, Height;
+  } cases[] = {{0, 0}, {1, 1}, {2, 2}, {4, 3}, {3, 20}, {30, 2}, {12, 4}, {4, 12}, {-6, 10}, {10, -6}, {-4, -4}};
+  const TQuickBorderStyleExSet borders[] = {0, Bsx(bsxSingle), Bsx(bsxDouble), Bsx(bsxDoubleOutline),
+                                            Bsx(bsxBlackFill)};
+  constexpr uint32_t kBack = 0xFF102030;
+  TRecordingRaster r(60, 50);
+  for (const auto& c : cases) {
+    for (int style = FS_VectorTransparent; style < kFrameStyleCount; ++style) {
+      for (TQuickBorderStyleExSet b : borders) {
+        for (float a : {0.0f, 1.0f}) {
+          SCOPED_TRACE(std::string(FrameStyleName(style)) + " " + std::to_string(c.Width) + " x " +
+                       std::to_string(c.Height) + " border " + std::to_string(b) + " amount " + std::to_string(a));
+          r.Clear(kBack);
+          TShapeSpec s = Painted(style, b, a);
+          s.Left = s.Top = 20;
+          s.Right = 20 + c.Width, s.Bottom = 20 + c.Height;
+          s.ExtraColor = 0x2080E0;
+          PaintShape(s, TShapeTarget{r.View, r.Object()});
+          const bool inverted = c.Width < 0 || c.Height < 0;
+          for (int y = 0; y < 50; ++y) {
+            for (int x = 0; x < 60; ++x) {
+              if (inverted || x < 20 || x >= 20 + c.Width || y < 20 || y >= 20 + c.Height) {
+                ASSERT_EQ(r.At(x, y), kBack) << x << ", " << y;
+              }
+            }
           }
         }
       }
