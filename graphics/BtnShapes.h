@@ -143,6 +143,8 @@ inline constexpr TQuickBorderStyleExSet Bsx(TQuickBorderStyleEx Member) {
 inline constexpr TQuickBorderStyleExSet kBsxDoubleKinds = Bsx(bsxDouble) | Bsx(bsxDoubleAlt) | Bsx(bsxDoubleOutline);
 
 // What a control hands to the painters; InsetShape and PaintShape change the rectangle.
+// Colours are plain red-low colours (system colours resolved first); their high byte is
+// ignored.
 struct TShapeSpec {
   TColor Color = 0;        // the main colour
   TColor ParentColor = 0;  // the surface behind the shape

@@ -1,5 +1,6 @@
 # Toolkit gallery: every corner style and every frame style of the buttons (up, a hover
-# amount, down), at 96 and 192 pixels per inch, drawn by the Windows build under Wine.
+# amount, down) and the border flags, at 96 and 192 pixels per inch, drawn by the Windows
+# build under Wine.
 echo "== toolkit gallery"
 toolkit_out=$vantor_root/build/demo/toolkit
 mkdir -p "$toolkit_out"
