@@ -4,8 +4,8 @@
 // into this one) to one hidden message-only window; its window procedure calls OnTimer.
 // With NoOverflow a timer has at most one tick message pending: ticks that fall due while
 // one is pending are counted, and the next message carries the count (MissedDelivered
-// during OnTimer), so a slow user-interface thread never builds a backlog. Followers tick
-// whenever their leader ticks. QT_Video re-arms the queue timer after each tick so that
+// during OnTimer), so a slow user-interface thread never builds a backlog. Followers get
+// such a folded tick whenever their NoOverflow or video leader ticks. QT_Video re-arms the queue timer after each tick so that
 // ticks land just after a vertical blank, where the system reports composition timing;
 // elsewhere it runs as a plain interval timer.
 //
@@ -87,8 +87,8 @@ class TQuickCustomTimer : public TQuickBaseTimer {
   // Whether the running queue timer re-arms itself on vertical blanks.
   bool VideoTicks() const { return callback_ == TCallback::Video; }
 
-  // Followers get a (coalescing) tick whenever this timer ticks; a follower freed first
-  // leaves the list itself.
+  // Followers get a folded tick whenever this timer ticks with NoOverflow or in video
+  // mode; a follower freed first leaves the list itself.
   void AddFollower(TQuickCustomTimer* Follower);
   void RemoveFollower(TQuickCustomTimer* Follower);
   int FollowerCount() const;

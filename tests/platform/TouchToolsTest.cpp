@@ -12,6 +12,7 @@
 #include "platform/QuickDispMetrics.h"
 #include "platform/TouchTools.h"
 #include "tests/vcl/WindowTestKit.h"
+#include "vcl/SysInit.h"
 
 namespace {
 
@@ -430,6 +431,28 @@ TEST_F(TouchEngine, WithoutTheSystemsTouchInputNoContactIsEverMade) {
   EXPECT_TRUE(log.empty());
   // The process-wide entry works before and after the engine exists.
   EXPECT_NO_THROW(HandleTouchMessage(panel, m));
+}
+
+TEST_F(TouchEngine, TheProcessWideEngineLivesFromUnitStartUpToFinalization) {
+  const TTouchFunctions saved = TouchFunctions;
+  InputDeviceType = 1;
+  vcl::InitializeUnits();
+  ASSERT_NE(vantor::TouchEngine, nullptr);
+  EXPECT_EQ(InputDeviceType, 0) << "the default the shared settings fall back to";
+  TTouchEngine* own = engine;
+  engine = vantor::TouchEngine;  // the probes read the process-wide engine
+  TouchFunctions.GetTouchInputInfo = &TFakeTouchSystem::GetInfo;
+  TouchFunctions.CloseTouchInputHandle = &TFakeTouchSystem::Close;
+  TFakeTouchSystem::inputs = {Input(1, kDown, At(120, 20))};
+  vcl::TMessage m{WM_TOUCH, 1, 0x42, 0};
+  HandleTouchMessage(panel, m);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].Probe, "b");
+  EXPECT_EQ(engine->ContactCount(), 1);
+  engine = own;
+  TouchFunctions = saved;
+  vcl::FinalizeUnits();
+  EXPECT_EQ(vantor::TouchEngine, nullptr);
 }
 
 }  // namespace
