@@ -244,6 +244,29 @@ TEST(QuickTimer, ATimerFreedInItsOwnHandlerIsNotTouchedAgain) {
   PostMessageW(TimerWindow(), WM_QUICKTIMERTICK, reinterpret_cast<WPARAM>(t), 0);
   Pump();
   EXPECT_EQ(handler.calls, 1);
+  // Freed with ticks pending, as a follower and as a plain timer: they go with it.
+  auto* leader = new TQuickTimer(nullptr);
+  leader->SetNoOverflow(true);
+  leader->SetInterval(kNever);
+  leader->SetEnabled(true);
+  for (bool follow : {true, false}) {
+    t = new TQuickTimer(nullptr);
+    t->OnTimer = vcl::MakeEvent<&TSelfFreeing::OnTick>(&handler);
+    t->SetInterval(kNever);
+    t->SetEnabled(true);
+    if (follow) {
+      leader->AddFollower(t);
+      leader->Tick();
+    } else {
+      t->Tick();
+      t->Tick();
+    }
+    EXPECT_GE(PendingTicks(t), 1);
+    vcl::TObject::Free(t);
+    Pump();
+    EXPECT_EQ(handler.calls, 1) << follow;
+  }
+  vcl::TObject::Free(leader);
 }
 
 // Counting stand-ins for the multimedia timer functions.
