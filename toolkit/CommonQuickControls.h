@@ -1,0 +1,87 @@
+// The toolkit's everyday controls, all windowless: the value model shared by knobs and
+// buttons (TCustomSelector), and the controls built on the control base.
+//
+// TCustomSelector holds an integer Value inside the range Min..Max (both included), an
+// optional DefaultValue that the user can reset to, and two events: OnChange after every
+// change the user made, OnRelease when a user gesture ends and after Reset. Values are
+// clamped, never refused; a range whose Max lies below Min is accepted, and every value
+// then becomes Max. Setting Value from a program (the Value property) never fires
+// OnChange, so a host that pushes values into a knob hears nothing back. Descendants
+// implement SetValueEx (what a changed value shows) and publish the value properties.
+#pragma once
+
+#include <cstdint>
+
+#include "toolkit/QuickControls.h"
+#include "vcl/ClassInfo.h"
+
+namespace vantor {
+
+// High-contrast drawing of buttons.
+enum THighVisibilityMode : uint8_t { HV_Off, HV_Always, HV_OnDown };
+extern const vcl::TEnumInfo HighVisibilityModeInfo;
+
+// DefaultValue that means "no default": reset does nothing.
+inline constexpr int32_t NoDefaultValue = 2147483647;
+
+class TCustomSelector : public TQuickGraphicControl {
+  VCL_DECLARE_CLASS(TCustomSelector, TQuickGraphicControl)
+ public:
+  explicit TCustomSelector(vcl::TComponent* AOwner);
+
+  vcl::TNotifyEvent OnChange;
+  vcl::TNotifyEvent OnRelease;
+
+  int32_t Min() const { return min_; }
+  int32_t Max() const { return max_; }
+  int32_t Value() const { return value_; }
+  int32_t DefaultValue() const { return defaultValue_; }
+  bool HasDefaultValue() const { return defaultValue_ != NoDefaultValue; }
+  THighVisibilityMode HighVisibility() const { return highVisibility_; }
+  // 1 / (Max - Min), or 0 when the range is empty or reversed.
+  double InvRange() const { return invRange_; }
+
+  // The property setters: Min and Max through SetRange, Value through
+  // SetValueEx(v, false). While a form file is read, the value is applied again once
+  // loading ends, so it is clamped against the range the file finally sets, in
+  // whatever order the file lists Min, Max and Value.
+  void SetMin(int32_t Value) { SetRange(0, Value); }
+  void SetMax(int32_t Value) { SetRange(1, Value); }
+  void SetValue(int32_t Value);
+
+  virtual void SetDefaultValue(int32_t Value);
+  // Index 0 sets Min, 1 sets Max; the current Value is not clamped until it is set again.
+  virtual void SetRange(int Index, int32_t Value);
+  virtual void SetHighVisibility(THighVisibilityMode Value);
+  // Clamps Value into the range and shows it; Notify (a user action) fires OnChange
+  // when the value changed.
+  virtual void SetValueEx(int32_t Value, bool Notify) = 0;
+  // To DefaultValue as a user action, then OnRelease; nothing without a default.
+  virtual void Reset();
+
+  // Value clamped into the range, Max winning when Min > Max.
+  int32_t ClampValue(int32_t Value) const;
+
+ protected:
+  void Loaded() override;
+  // For SetValueEx: stores an already clamped value; true when it differs from the
+  // previous one.
+  bool StoreValue(int32_t Clamped);
+  // For SetValueEx: OnChange, guarded against the handler freeing this control.
+  // False when the control did not survive the handler.
+  bool NotifyChange();
+  // OnRelease, likewise.
+  bool NotifyRelease();
+
+ private:
+  int32_t min_ = 0;
+  int32_t max_ = 0;
+  int32_t value_ = 0;
+  int32_t defaultValue_ = NoDefaultValue;
+  THighVisibilityMode highVisibility_ = HV_OnDown;
+  double invRange_ = 0;
+  bool valueLoaded_ = false;  // a Value was read while loading
+  int32_t loadedValue_ = 0;
+};
+
+}  // namespace vantor
