@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "graphics/BtnFrames.h"
 #include "toolkit/QuickControls.h"
 #include "vcl/ClassInfo.h"
 
@@ -82,6 +83,71 @@ class TCustomSelector : public TQuickGraphicControl {
   double invRange_ = 0;
   bool valueLoaded_ = false;  // a Value was read while loading
   int32_t loadedValue_ = 0;
+};
+
+// ---- TVectorBevel ----------------------------------------------------------------------
+// A windowless decoration drawn behind other controls: a filled, framed or rounded panel
+// shape in Color, or a soft split line. It takes no mouse hits: clicks reach what lies
+// below it.
+
+enum TVectorBevelStyle : uint8_t {
+  VB_Single, VB_OpaqueSingle, VB_Plain, VB_ShadowSplit_Up, VB_ShadowSplit_Down, VB_PlainRounded,
+  VB_OpaqueDouble, VB_OpaqueDoubleRounded, VB_OpaqueSingleRounded, VB_PlainRoundedTop, VB_PlainRoundedBottom,
+  VB_PlainRoundedGradient,
+};
+extern const vcl::TEnumInfo VectorBevelStyleInfo;
+
+class TVectorBevel : public TQuickGraphicControl {
+  VCL_DECLARE_CLASS(TVectorBevel, TQuickGraphicControl)
+ public:
+  explicit TVectorBevel(vcl::TComponent* AOwner);
+
+  TVectorBevelStyle Style() const { return style_; }
+  void SetStyle(TVectorBevelStyle Value);
+  void Paint() override;
+
+ private:
+  void PaintSplit(TDIB& DIB, TDIBColor C, bool LineAtBottom);
+  TVectorBevelStyle style_ = VB_OpaqueSingle;
+};
+
+// ---- TQuickBorderedControl ---------------------------------------------------------------
+// A windowed toolkit control with a classic one- or two-pixel non-client border painted
+// with GDI in shades of its parent's background. A window that a paint root paints has
+// no border of its own.
+
+enum TQuickBorderStyle : uint8_t {
+  bsNone, bsUnknown, bsRaised, bsRounded, bsBlack, bsSingle, bsFlatSingle, bsOpaqueSingle, bsMiterSingle,
+  bsOpaqueMiterSingle, bsColorSingle, bsColorMiterSingle, bsRoomSingle, bsDouble, bsFlatDouble, bsOpaqueDouble,
+  bsMiterDouble, bsColorDouble, bsOutlineDouble, bsOpaqueDoubleAlt,
+};
+extern const vcl::TEnumInfo QuickBorderStyleInfo;
+// Pixels per side: 0 up to bsRaised, 1 from bsRounded to bsRoomSingle, 2 from bsDouble on.
+int QuickBorderWidth(TQuickBorderStyle Style);
+
+class TQuickBorderedControl : public TExtraQuickCustomControl {
+  VCL_DECLARE_CLASS(TQuickBorderedControl, TExtraQuickCustomControl)
+ public:
+  explicit TQuickBorderedControl(vcl::TComponent* AOwner);
+
+  TQuickBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TQuickBorderStyle Value);
+  int BevelDepth() const { return bevelDepth_; }
+  void SetBevelDepth(int Value);
+  const TColorShades& BorderColors() const { return borderColors_; }
+  // The area inside the border: the client rectangle.
+  virtual void GetInnerRect(TRect& Rect);
+
+ protected:
+  void Dispatch(TMessage& Message) override;
+
+ private:
+  bool HasOwnBorder() const;
+  void UpdateBorderColors();
+  void PaintBorder(HRGN Update);
+  TQuickBorderStyle borderStyle_ = bsNone;
+  int bevelDepth_ = 86;
+  TColorShades borderColors_;
 };
 
 }  // namespace vantor
