@@ -6,6 +6,7 @@
 
 #include "graphics/BtnShapes.h"
 #include "vcl/Colors.h"
+#include "vcl/Menus.h"
 
 namespace vantor {
 
@@ -103,6 +104,211 @@ TDIBColor BrightenPixel(TDIBColor C, int N) {
 }
 
 }  // namespace
+
+// ---- TQuickLabel ------------------------------------------------------------------------
+
+namespace {
+const char* const kLabelStyleNames[] = {"QL_Square", "QL_Rounded", "QL_RoundedTop", "QL_RoundedBottom",
+                                        "QL_RoundedSubtle"};
+const char* const kLabelOptionNames[] = {
+    "loAutoSize",    "loAutoWidth", "loKeepInside", "loVCenter",      "loVCenterUpper",
+    "loWordWrap",    "loEndEllipsis", "loPathEllipsis", "loTransparent", "loNoFlicker",
+    "loNoClicks",    "loShowDisabled", "loNoMoveUp",  "loHCenter"};
+
+// A layout rectangle open far enough that nothing is cut or wrapped by it.
+constexpr double kOpen = 1048576;
+// Measuring: no prefix underline, the union of the laid-out lines and the ink.
+constexpr uint32_t kMeasureFlags = fontcache::rfNoPrefix | fontcache::rfMeasureLayout | fontcache::rfMeasureInk;
+}  // namespace
+
+const vcl::TEnumInfo QuickLabelStyleInfo{"TQuickLabelStyle", kLabelStyleNames};
+const vcl::TEnumInfo QuickLabelOptionInfo{"TQuickLabelOption", kLabelOptionNames};
+
+VCL_DEFINE_CLASS(TQuickLabel)
+
+void TQuickLabel::DeclareProperties(vcl::TClassDecl<TQuickLabel>& d) {
+  d.Enum<&TQuickLabel::Style, &TQuickLabel::SetStyle>("Style", QuickLabelStyleInfo).Default(QL_Square);
+  d.Enum<&TQuickLabel::Alignment, &TQuickLabel::SetAlignment>("Alignment", vcl::AlignmentInfo)
+      .Default(vcl::taLeftJustify);
+  d.Enum<&TQuickLabel::Layout, &TQuickLabel::SetLayout>("Layout", vcl::TextLayoutInfo).Default(vcl::tlTop);
+  d.Set<&TQuickLabel::Options, &TQuickLabel::SetOptions>("Options", QuickLabelOptionInfo);  // always stored
+  d.Object<&TQuickLabel::PublishedFont>("QuickFont").StoredIf<&TQuickLabel::IsQuickFontStored>();
+  vcl::props::Align(d);
+  vcl::props::Caption(d);
+  vcl::props::Color(d, vcl::clBtnFace);
+  vcl::props::Enabled(d);
+  vcl::props::ParentColor(d, false);
+  vcl::props::ParentFont(d);
+  vcl::props::ParentShowHint(d);
+  vcl::props::PopupMenu(d);
+  vcl::props::ShowHint(d);
+  vcl::props::Visible(d);
+  vcl::props::MouseEvents(d);
+  vcl::props::Anchors(d);
+  d.Event<&TControl::OnMouseActivate>("OnMouseActivate");
+}
+
+TQuickLabel::TQuickLabel(vcl::TComponent* AOwner) : TQuickGraphicControl(AOwner) {
+  QuickFont();
+  SetQuickFlags(QuickFlags | qfNoFlicker);
+  SetColor(vcl::clBtnFace);
+  SetBounds(Left(), Top(), 64, 16);
+  SetOptions(options_);
+}
+
+void TQuickLabel::SetStyle(TQuickLabelStyle Value) {
+  if (Value == style_) return;
+  style_ = Value;
+  Invalidate();
+}
+
+void TQuickLabel::SetLayout(vcl::TTextLayout Value) {
+  if (Value == layout_) return;
+  layout_ = Value;
+  Invalidate();
+}
+
+void TQuickLabel::SetAlignment(vcl::TAlignment Value) {
+  if (Value == alignment_) return;
+  alignment_ = Value;
+  SetOptions(options_);
+}
+
+void TQuickLabel::SetOptions(TQuickLabelOptions Value) {
+  options_ = Value;
+  SetQuickFlags(Value.Contains(loTransparent) ? QuickFlags | qfTransparent : QuickFlags & ~qfTransparent);
+  SetSolid(!Value.Contains(loNoClicks));
+  if (Value.Contains(loHCenter)) alignment_ = vcl::taCenter;
+
+  uint32_t f = fontcache::rfNoPrefix;
+  if (alignment_ == vcl::taRightJustify) f |= fontcache::rfAlignRight;
+  if (alignment_ == vcl::taCenter) f |= fontcache::rfAlignCenter;
+  if (Value.Contains(loWordWrap)) f |= fontcache::rfWordWrap;
+  if (Value.Contains(loEndEllipsis)) f |= fontcache::rfEllipsisEnd;
+  if (Value.Contains(loPathEllipsis)) f |= fontcache::rfPathEllipsis;
+  if (Value.Contains(loVCenterUpper))
+    f |= fontcache::rfVertCenterUpper;
+  else if (Value.Contains(loVCenter))
+    f |= fontcache::rfVertCenter;
+  if (Value.Contains(loKeepInside) && alignment_ != vcl::taCenter) f |= fontcache::rfKeepInside;
+  textFlags_ = f;
+  Invalidate();
+  AdjustBounds();
+}
+
+void TQuickLabel::Loaded() {
+  TQuickGraphicControl::Loaded();
+  AdjustBounds();
+}
+
+void TQuickLabel::Resize() {
+  TQuickGraphicControl::Resize();
+  UpdateOutsideRect();
+}
+
+void TQuickLabel::ChangeScale(int M, int D) {
+  const TQuickLabelOptions saved = options_;
+  options_ -= TQuickLabelOptions{loAutoSize, loAutoWidth};
+  TQuickGraphicControl::ChangeScale(M, D);
+  options_ = saved;
+  AdjustBounds();
+}
+
+void TQuickLabel::Dispatch(TMessage& m) {
+  TQuickGraphicControl::Dispatch(m);
+  if ((m.Msg == vcl::CM_TEXTCHANGED || m.Msg == vcl::CM_FONTCHANGED) && HasQuickFont()) {
+    Invalidate();
+    AdjustBounds();
+  }
+}
+
+void TQuickLabel::AdjustBounds() {
+  if (IsLoading() || !HasQuickFont() || QuickFont()->Name().empty() || !AutoSizes()) {
+    UpdateOutsideRect();
+    return;
+  }
+  int w = 0, h = 0;
+  QuickFont()->TextExtent(Caption(), (textFlags_ & fontcache::rfKeepInside) + kMeasureFlags, w, h);
+  if (!options_.Contains(loAutoSize)) h = Height();
+  if (options_.Contains(loShowDisabled)) h += 1;
+  int left = Left();
+  if (alignment_ == vcl::taRightJustify) left = Left() + Width() - w;
+  if (alignment_ == vcl::taCenter) left = Left() - (w - Width()) / 2;  // truncated towards zero
+  if (left != Left() || w != Width() || h != Height()) SetBoundsKeepAnchors(this, left, Top(), w, h);
+  UpdateOutsideRect();
+}
+
+void TQuickLabel::UpdateOutsideRect() {
+  const int w = Width(), h = Height();
+  TRect r(0, 0, w, h);
+  const vcl::String caption = Caption();
+  if (AutoSizes() && !caption.empty() && HasQuickFont()) {
+    // Measuring lays text out from the rectangle's top-left; the alignment's own shift
+    // of the line boxes is applied here: the label grows both ways when centred, to the
+    // left when right-aligned, and downwards unless centred vertically.
+    const uint32_t base = textFlags_ & fontcache::rfKeepInside;
+    TQFRect lines{0, 0, kOpen, kOpen}, all = lines;
+    QuickFont()->MeasureRect(caption, base | fontcache::rfNoPrefix | fontcache::rfMeasureLayout, lines);
+    QuickFont()->MeasureRect(caption, base | kMeasureFlags, all);
+    const double lw = lines.Right - lines.Left, lh = lines.Bottom - lines.Top;
+    double dx = 0, dy = 0;
+    if (alignment_ == vcl::taCenter) dx = (w - lw) / 2;
+    if (alignment_ == vcl::taRightJustify) dx = w - lw;
+    const bool vcentre = options_.Contains(loVCenter) || options_.Contains(loVCenterUpper);
+    if (vcentre) dy = (h - lh) / 2;
+    r = TRect(int(std::floor(all.Left + dx)), int(std::floor(all.Top + dy)) - (vcentre ? 1 : 0),
+              int(std::ceil(all.Right + dx)), int(std::ceil(all.Bottom + dy)) + (vcentre ? 1 : 0));
+    if (options_.Contains(loShowDisabled)) r.Bottom += 1;
+  } else {
+    r.Left -= 1, r.Right += 1;
+  }
+  if (!options_.Contains(loTransparent)) r = Union(r, TRect(0, 0, w, h));
+  if (r == outsideRect_) return;
+  Invalidate();  // the old area
+  outsideRect_ = r;
+  Invalidate();
+  if (Parent()) InvalidatePaintList(Parent());
+}
+
+void TQuickLabel::Paint() {
+  TDIB* dib = QuickCanvas()->DIB;
+  if (!dib) return;
+  const int w = Width(), h = Height();
+  const TDIBColor back = OpaquePixel(Color());
+  if (!options_.Contains(loTransparent)) {
+    const int u = QuickCanvas()->DispMetrics->LineWidth;
+    const TRect r(0, 0, w, h);
+    switch (style_) {
+      case QL_Square: dib->FillRect(r, back); break;
+      case QL_Rounded: dib->FillRoundRect(r, 4 * u, back, 256, true, true, true, true); break;
+      case QL_RoundedTop: dib->FillRoundRect(r, 4 * u, back, 256, true, true, false, false); break;
+      case QL_RoundedBottom: dib->FillRoundRect(r, 4 * u, back, 256, false, false, true, true); break;
+      case QL_RoundedSubtle: dib->FillRoundRect(r, 2 * u, back, 256, true, true, true, true); break;
+    }
+  }
+  const vcl::String caption = Caption();
+  if (caption.empty()) return;
+  double left = 0, top = 0, right = w, bottom = h;
+  if (AutoSizes()) {
+    if (alignment_ == vcl::taRightJustify) left = -kOpen;
+    if (alignment_ == vcl::taLeftJustify) right = kOpen;
+  }
+  if (options_.Contains(loShowDisabled)) {
+    bottom -= 1;
+    if (!options_.Contains(loNoMoveUp)) top -= 1;
+  }
+  TQFRect text{left + TextOffsetX, top, right + TextOffsetX, bottom};
+  TQuickFont* font = QuickFont();
+  if (options_.Contains(loShowDisabled)) {
+    // Engraved: a lighter copy below and right, the caption itself darker than the ground.
+    const double l = (0.299 * (back >> 16 & 255) + 0.587 * (back >> 8 & 255) + 0.114 * (back & 255)) / 256.0;
+    TQFRect light{text.Left + 2.0 / 3.0, text.Top + 1, text.Right + 2.0 / 3.0, text.Bottom + 1};
+    font->DrawText(*dib, caption, 256, BrightenPixel(back, int(std::lround(60 * l))), textFlags_, light);
+    font->DrawText(*dib, caption, TextWeight, BrightenPixel(back, -int(std::lround(86 * l))), textFlags_, text);
+  } else {
+    font->DrawText(*dib, caption, TextWeight, OpaquePixel(font->Color()), textFlags_, text);
+  }
+}
 
 // ---- TVectorBevel -----------------------------------------------------------------------
 

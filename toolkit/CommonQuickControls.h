@@ -85,6 +85,65 @@ class TCustomSelector : public TQuickGraphicControl {
   int32_t loadedValue_ = 0;
 };
 
+// ---- TQuickLabel -----------------------------------------------------------------------
+// A windowless text label drawn with its QuickFont, optionally on a rounded background.
+// With auto size it grows to its caption the way its alignment says (a centred label
+// keeps its centre, a right-aligned one its right edge); its outside rectangle is the
+// area its text really covers, so a transparent label over a strip repaints only that.
+// With loNoClicks clicks pass through it to what lies below.
+
+enum TQuickLabelStyle : uint8_t { QL_Square, QL_Rounded, QL_RoundedTop, QL_RoundedBottom, QL_RoundedSubtle };
+extern const vcl::TEnumInfo QuickLabelStyleInfo;
+
+enum TQuickLabelOption {
+  loAutoSize, loAutoWidth, loKeepInside, loVCenter, loVCenterUpper, loWordWrap, loEndEllipsis, loPathEllipsis,
+  loTransparent, loNoFlicker, loNoClicks, loShowDisabled, loNoMoveUp, loHCenter,
+};
+using TQuickLabelOptions = vcl::TSet<TQuickLabelOption>;
+extern const vcl::TEnumInfo QuickLabelOptionInfo;
+
+class TQuickLabel : public TQuickGraphicControl {
+  VCL_DECLARE_CLASS(TQuickLabel, TQuickGraphicControl)
+ public:
+  explicit TQuickLabel(vcl::TComponent* AOwner);
+
+  TQuickLabelStyle Style() const { return style_; }
+  void SetStyle(TQuickLabelStyle Value);
+  TQuickLabelOptions Options() const { return options_; }
+  void SetOptions(TQuickLabelOptions Value);
+  vcl::TAlignment Alignment() const { return alignment_; }
+  void SetAlignment(vcl::TAlignment Value);
+  vcl::TTextLayout Layout() const { return layout_; }
+  void SetLayout(vcl::TTextLayout Value);
+  // The format flags handed to the font's text drawing.
+  uint32_t TextFlags() const { return textFlags_; }
+  int TextWeight = 272;
+  float TextOffsetX = 0;
+  const TRect& OutsideRect() const { return outsideRect_; }
+
+  TRect GetRect_Outside() const override { return outsideRect_; }
+  void Paint() override;
+  void ChangeScale(int M, int D) override;
+  // Fits the bounds to the caption (auto size), then the outside rectangle.
+  void AdjustBounds();
+
+ protected:
+  void Loaded() override;
+  void Resize() override;
+  void Dispatch(TMessage& Message) override;
+
+ private:
+  TQuickFont* PublishedFont() const { return const_cast<TQuickLabel*>(this)->QuickFont(); }
+  bool AutoSizes() const { return options_.Contains(loAutoSize) || options_.Contains(loAutoWidth); }
+  void UpdateOutsideRect();
+  TQuickLabelStyle style_ = QL_Square;
+  TQuickLabelOptions options_{loAutoSize};
+  vcl::TAlignment alignment_ = vcl::taLeftJustify;
+  vcl::TTextLayout layout_ = vcl::tlTop;
+  uint32_t textFlags_ = 0;
+  TRect outsideRect_;
+};
+
 // ---- TVectorBevel ----------------------------------------------------------------------
 // A windowless decoration drawn behind other controls: a filled, framed or rounded panel
 // shape in Color, or a soft split line. It takes no mouse hits: clicks reach what lies
