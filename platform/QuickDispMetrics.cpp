@@ -166,6 +166,14 @@ void InitCursorsForMetrics() {
   if (DisplayHooks.InitCursors) DisplayHooks.InitCursors();
 }
 
+}  // namespace
+
+void AssignMetrics(vcl::TControl* Control, TDispMetrics* Metrics) {
+  if (DisplayHooks.AssignMetrics) DisplayHooks.AssignMetrics(Control, Metrics);
+}
+
+namespace {
+
 void ApplyInputDeviceType(bool quiet) {
   if (!quiet && DisplayHooks.UpdateCursors) DisplayHooks.UpdateCursors();
   if (DisplayHooks.UpdatePopupMenuMetrics) DisplayHooks.UpdatePopupMenuMetrics();

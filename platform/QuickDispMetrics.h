@@ -17,6 +17,10 @@
 
 #include "vcl/System.h"
 
+namespace vcl {
+class TControl;
+}
+
 namespace vantor {
 
 using vcl::String;
@@ -99,8 +103,13 @@ struct TDisplayHooks {
   void (*FreeScratchPool)() = nullptr;          // the bitmaps' temporary layers
   void (*InitFonts)() = nullptr;                // the fonts, for new metrics
   void (*InitCursors)() = nullptr;              // the cursors, for new metrics
+  void (*AssignMetrics)(vcl::TControl*, TDispMetrics*) = nullptr;  // the control toolkit
 };
 extern TDisplayHooks DisplayHooks;
+
+// Sets Metrics on Control's toolkit canvas and, for a windowed control, on those of all
+// its children (nothing before the control toolkit is linked in).
+void AssignMetrics(vcl::TControl* Control, TDispMetrics* Metrics);
 
 // What the unit asks of the window system; tests replace the functions.
 struct TDisplayQueries {

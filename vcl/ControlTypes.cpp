@@ -6,6 +6,8 @@ namespace vcl {
 
 namespace {
 constexpr const char* kAlignNames[] = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"};
+constexpr const char* kAlignmentNames[] = {"taLeftJustify", "taRightJustify", "taCenter"};
+constexpr const char* kTextLayoutNames[] = {"tlTop", "tlCenter", "tlBottom"};
 constexpr const char* kAnchorNames[] = {"akLeft", "akTop", "akRight", "akBottom"};
 constexpr const char* kMouseButtonNames[] = {"mbLeft", "mbRight", "mbMiddle", "mbX1", "mbX2"};
 constexpr const char* kDragModeNames[] = {"dmManual", "dmAutomatic"};
@@ -23,6 +25,8 @@ constexpr uintptr_t kPenSignatureMask = 0xFFFFFF00, kPenSignature = 0xFF515700, 
 }  // namespace
 
 const TEnumInfo AlignInfo{"TAlign", kAlignNames};
+const TEnumInfo AlignmentInfo{"TAlignment", kAlignmentNames};
+const TEnumInfo TextLayoutInfo{"TTextLayout", kTextLayoutNames};
 const TEnumInfo AnchorKindInfo{"TAnchorKind", kAnchorNames};
 const TEnumInfo MouseButtonInfo{"TMouseButton", kMouseButtonNames};
 const TEnumInfo DragModeInfo{"TDragMode", kDragModeNames};

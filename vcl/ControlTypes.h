@@ -16,6 +16,11 @@ class TControl;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 extern const TEnumInfo AlignInfo;
+// Horizontal placement of text, and its vertical placement.
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+extern const TEnumInfo AlignmentInfo;
+enum TTextLayout { tlTop, tlCenter, tlBottom };
+extern const TEnumInfo TextLayoutInfo;
 
 enum TAnchorKind { akLeft, akTop, akRight, akBottom };
 using TAnchors = TSet<TAnchorKind>;

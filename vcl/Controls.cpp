@@ -71,6 +71,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner), margins_(this), tou
 
 TControl::~TControl() {
   Destroying();
+  TControlWatch::ControlFreed(this);
   if (gMouseControl == this) gMouseControl = nullptr;
   if (gCaptureControl == this) {
     gCaptureControl = nullptr;
@@ -353,12 +354,16 @@ void TControl::WndProc(TMessage& Message) {
 void TControl::MouseMessage(TMessage& m, TMouseButton button, bool down, TShiftState extra) {
   TShiftState shift = KeysToShiftState(static_cast<uint32_t>(m.WParam & 0xFFFF)) + extra;
   int x = m.XPos(), y = m.YPos();
+  // A handler may free this control: nothing touches it after that.
+  TControlWatch self(this);
   if (down) {
     if (button == mbLeft) {
       SendCancelMode(this);
+      if (!self.Alive()) return;
       if (ControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
       if (extra.Contains(ssDouble)) {
         if (ControlStyle.Contains(csClickEvents)) DblClick();
+        if (!self.Alive()) return;
       } else if (ControlStyle.Contains(csClickEvents)) {
         ControlState.Include(csClicked);
       }
@@ -370,6 +375,7 @@ void TControl::MouseMessage(TMessage& m, TMouseButton button, bool down, TShiftS
       if (ControlState.Contains(csClicked)) {
         ControlState.Exclude(csClicked);
         if (GetClientRect().Contains({x, y})) Click();
+        if (!self.Alive()) return;
       }
     }
     if (!ControlStyle.Contains(csNoStdEvents)) MouseUp(button, shift, x, y);
@@ -627,6 +633,27 @@ void TControl::ChangeScale(int M, int D) {
   margins_.SetBounds(MulDiv(margins_.Left(), M, D), MulDiv(margins_.Top(), M, D), MulDiv(margins_.Right(), M, D),
                      MulDiv(margins_.Bottom(), M, D));
   SetBounds(x, y, w, h);
+}
+
+// ---- watches ------------------------------------------------------------------------------
+
+namespace {
+TControlWatch* gWatches = nullptr;
+}
+
+TControlWatch::TControlWatch(TControl* c) : control_(c), next_(gWatches) { gWatches = this; }
+
+TControlWatch::~TControlWatch() {
+  for (TControlWatch** p = &gWatches; *p; p = &(*p)->next_)
+    if (*p == this) {
+      *p = next_;
+      return;
+    }
+}
+
+void TControlWatch::ControlFreed(TControl* c) {
+  for (TControlWatch* w = gWatches; w; w = w->next_)
+    if (w->control_ == c) w->control_ = nullptr;
 }
 
 // ---- capture and hover ---------------------------------------------------------------------

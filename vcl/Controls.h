@@ -54,6 +54,7 @@ namespace vcl {
 
 class TWinControl;
 class TPopupMenu;
+class TControlWatch;
 
 struct TCreateParams {
   String Caption;
@@ -429,6 +430,25 @@ class TCustomControl : public TWinControl {
  public:
   explicit TCustomControl(TComponent* AOwner);
   void PaintWindow(HDC DC) override;
+};
+
+// A weak reference to a control, cleared when the control is freed: code that calls
+// out to a handler (which may free the control) checks Alive() before touching it again.
+// Watches live on the stack of the user-interface thread.
+class TControlWatch {
+ public:
+  explicit TControlWatch(TControl* c);
+  ~TControlWatch();
+  TControlWatch(const TControlWatch&) = delete;
+  TControlWatch& operator=(const TControlWatch&) = delete;
+  bool Alive() const { return control_ != nullptr; }
+  TControl* Control() const { return control_; }
+
+ private:
+  friend class TControl;
+  static void ControlFreed(TControl* c);
+  TControl* control_;
+  TControlWatch* next_;
 };
 
 // ---- lookups shared by controls, forms and the toolkit ----

@@ -56,7 +56,7 @@ TEST(GalleryPictures, EveryPageMatchesItsReference) {
   ASSERT_FALSE(Pages().empty());
   const std::filesystem::path out = "toolkit-gallery-diff";
   for (const auto& page : Pages()) {
-    for (int ppi : kGalleryPPIs) {
+    for (int ppi : PagePPIs(page)) {
       const std::string name = std::string("toolkit-") + page.Name + "-" + std::to_string(ppi);
       SCOPED_TRACE(name);
       const auto canvas = RenderPage(page, ppi);

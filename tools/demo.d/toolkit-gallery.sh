@@ -1,4 +1,4 @@
-# Toolkit gallery: every corner style and every frame style of the buttons (up, a hover
+# Toolkit gallery: bevels, labels, every corner style and every frame style of the buttons (up, a hover
 # amount, down) and the border flags, at 96 and 192 pixels per inch, drawn by the Windows
 # build under Wine.
 echo "== toolkit gallery"

@@ -87,6 +87,11 @@ std::unique_ptr<TGalleryCanvas> RenderPage(const TGalleryPage& Page, int PPI) {
   return c;
 }
 
+std::vector<int> PagePPIs(const TGalleryPage& Page) {
+  if (!Page.PPIs.empty()) return Page.PPIs;
+  return std::vector<int>(std::begin(kGalleryPPIs), std::end(kGalleryPPIs));
+}
+
 // Kept in name order, so that the listing does not depend on the link order.
 TPageRegistrar::TPageRegistrar(const TGalleryPage& Page) {
   auto& pages = Registry();

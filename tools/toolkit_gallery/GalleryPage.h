@@ -51,6 +51,8 @@ struct TGalleryPage {
   int DesignWidth, DesignHeight;  // at 96 pixels per inch
   vantor::TDIBColor Background;   // opaque, so that the pictures need no alpha
   void (*Draw)(TGalleryCanvas& C);
+  // The pixels per inch the page is rendered at; none given: kGalleryPPIs.
+  std::vector<int> PPIs = {};
 };
 
 // Pages in name order.
@@ -60,6 +62,8 @@ const TGalleryPage* FindPage(const std::string& Name);
 std::unique_ptr<TGalleryCanvas> RenderPage(const TGalleryPage& Page, int PPI);
 // The pixels per inch every page is rendered at.
 inline constexpr int kGalleryPPIs[] = {96, 192};
+// A page's own list, or kGalleryPPIs.
+std::vector<int> PagePPIs(const TGalleryPage& Page);
 
 struct TPageRegistrar {
   explicit TPageRegistrar(const TGalleryPage& Page);

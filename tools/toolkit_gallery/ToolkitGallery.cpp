@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "platform/DSP_IPP.h"
+#if defined(_WIN32)
+#include "vcl/SysInit.h"
+#endif
 #include "tools/png_out/PngOut.h"
 #include "tools/toolkit_gallery/GalleryPage.h"
 
@@ -18,6 +21,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "\n");
     return 2;
   }
+#if defined(_WIN32)
+  // Pages of real controls need the library's units (fonts, metrics, bitmaps).
+  vcl::InitializeUnits();
+#endif
   if (!vantor::LoadIPP()) {
     std::fprintf(stderr, "the signal-processing library dsp_ippv2.dll was not found\n");
     return 1;
@@ -38,7 +45,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder, made);
   int failed = 0;
   for (const auto* p : chosen) {
-    for (int ppi : kGalleryPPIs) {
+    for (int ppi : PagePPIs(*p)) {
       const auto canvas = RenderPage(*p, ppi);
       const std::string path = folder + "/toolkit-" + p->Name + "-" + std::to_string(ppi) + ".png";
       if (pngout::WritePremultiplied(path, canvas->Pixels().data(), canvas->Width(), canvas->Height())) {
