@@ -537,23 +537,22 @@ void TQuickWinControl::CreateWindowHandle(const vcl::TCreateParams& Params) {
 void TQuickWinControl::Dispatch(TMessage& m) {
   switch (m.Msg) {
     case WM_CAPTURECHANGED: {
+      // Another window took the capture: whatever drag ran here ends with a release at
+      // (-1, -1). Our own releases (button up, ReleaseQuickCapture) send nothing, so a
+      // control never sees a stray release before its real one.
       HWND own = HandleAllocated() ? Handle() : nullptr;
-      if (!gTakingCapture && reinterpret_cast<HWND>(m.LParam) != own) {
+      const HWND taker = reinterpret_cast<HWND>(m.LParam);
+      if (!gTakingCapture && taker && taker != own) {
         TControlWatch self(this);
-        // A windowless child that held the toolkit capture through this window ends
-        // its drag too: the capture has gone elsewhere.
         TControl* held = gQuickCapture;
         if (held && held != this && held->Parent() == this) {
           gQuickCapture = nullptr;
           held->MouseUp(vcl::mbLeft, {}, -1, -1);
           if (!self.Alive()) return;
         }
-        if (gQuickCapture != this) {
-          MouseUp(vcl::mbLeft, {}, -1, -1);
-          if (!self.Alive()) return;
-        } else {
-          gQuickCapture = nullptr;
-        }
+        if (gQuickCapture == this) gQuickCapture = nullptr;
+        MouseUp(vcl::mbLeft, {}, -1, -1);
+        if (!self.Alive()) return;
       }
       break;
     }

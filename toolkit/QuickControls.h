@@ -29,7 +29,9 @@
 // at 96 pixels per inch and converted with QuickCanvas()->DispMetrics. A control that
 // does not fill its whole rectangle overrides GetRect_Opacity (only what it returns
 // hides the controls below; return an empty rectangle when nothing is certain), and a
-// control that draws beyond its bounds (glows, shadows) overrides GetRect_Outside.
+// control that draws beyond its bounds (glows, shadows) overrides GetRect_Outside. A
+// root may answer GetRgn_BaseClip with a region (its own coordinates) outside which
+// nothing is painted; its paint list takes the region over and deletes it.
 //
 // Everything runs on the user-interface thread.
 #pragma once

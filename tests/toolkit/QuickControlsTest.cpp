@@ -492,6 +492,129 @@ TEST_F(ControlBase, ScalingKeepsHotMarginsProportional) {
   EXPECT_EQ(box->ClientRect(), TRect(-4, -6, 88, 50));
 }
 
+TEST_F(ControlBase, AControlMovedOutFromUnderAnOpaqueSiblingIsPaintedWhereItLands) {
+  TBox* under = Box(20, 20, 30, 30, kRed);
+  Box(10, 10, 60, 60, kBlue);
+  Settle();
+  EXPECT_EQ(ScreenColor(kBlue), WindowPixel(root->Handle(), 30, 30));
+  under->SetBounds(120, 20, 30, 30);
+  Repaint();
+  EXPECT_EQ(ScreenColor(kRed), WindowPixel(root->Handle(), 130, 30));
+  EXPECT_EQ(ScreenColor(kBlue), WindowPixel(root->Handle(), 30, 30));
+  under->SetBounds(20, 20, 30, 30);  // back under: gone again
+  Repaint();
+  EXPECT_EQ(ScreenColor(kPanelColor), WindowPixel(root->Handle(), 130, 30));
+  FreshList();
+  EXPECT_EQ(List()->Find(under), nullptr);
+}
+
+TEST_F(ControlBase, AnOverlayRootPaintsASecondTimeAboveItsChildren) {
+  Box(0, 0, 50, 50, kRed);
+  SetControlQuickFlags(root, root->QuickFlags | qfOverlay);
+  InvalidateRect(root->Handle(), nullptr, FALSE);
+  Repaint();
+  EXPECT_EQ(root->OverlayPaints, 1);
+  EXPECT_EQ(ScreenColor(root->OverlayFill), WindowPixel(root->Handle(), 10, 2)) << "the stripe covers the child";
+  EXPECT_EQ(ScreenColor(kRed), WindowPixel(root->Handle(), 10, 10));
+}
+
+TEST_F(ControlBase, AWindowedControlThatLosesTheCaptureToAnotherWindowEndsItsDrag) {
+  THostWindow other(300, 560, 40, 40);
+  auto* inner = new TInnerPanel(owner);
+  inner->SetBounds(100, 10, 80, 60);
+  inner->SetParent(root);
+  struct Case {
+    const char* name;
+    bool quick;
+    bool toOther;
+    std::vector<std::string> ups;
+  } cases[] = {
+      {"taken by another window", false, true, {"-1,-1"}},
+      {"toolkit capture taken", true, true, {"-1,-1"}},
+      {"released by ourselves", false, false, {}},
+      {"toolkit capture released", true, false, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    inner->Ups.clear();
+    if (k.quick)
+      SetQuickCapture(inner);
+    else
+      inner->SetMouseCapture(true);
+    ASSERT_EQ(GetCapture(), inner->Handle());
+    if (k.toOther)
+      SetCapture(other.hwnd);
+    else if (k.quick)
+      ReleaseQuickCapture(inner);
+    else
+      inner->SetMouseCapture(false);
+    EXPECT_EQ(inner->Ups, k.ups);
+    EXPECT_EQ(QuickCaptureControl(), nullptr);
+    ReleaseCapture();
+  }
+}
+
+TEST_F(ControlBase, ScrollAreaMovesOrInvalidatesTheRectangleInTheRoot) {
+  auto* inner = new TInnerPanel(owner);
+  inner->SetBounds(50, 20, 100, 60);
+  inner->SetParent(root);
+  Settle();
+  struct Case {
+    int flags;
+    TRect pending;  // in the root, after the call
+  } cases[] = {
+      {2, {50, 20, 150, 80}},  // invalidated only
+      {0, {50, 20, 150, 30}},  // scrolled down by 10: the uncovered strip
+      {1, {50, 20, 150, 30}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.flags);
+    Settle();
+    ScrollArea(inner, {0, 0, 100, 60}, 0, 10, k.flags);
+    EXPECT_EQ(PendingBox(root->Handle()), k.pending);
+  }
+  // Flag 1 with the whole area already pending scrolls nothing.
+  Settle();
+  inner->Invalidate();
+  ScrollArea(inner, {0, 0, 100, 60}, 0, 10, 1);
+  EXPECT_EQ(PendingBox(root->Handle()), TRect(50, 20, 150, 80));
+  Settle();
+  ScrollArea(inner, {0, 0, 100, 60}, 0, 0, 2);
+  EXPECT_TRUE(PendingBox(root->Handle()).IsEmpty()) << "nothing to move";
+}
+
+TEST_F(ControlBase, ALockedPaintListIsBypassedAndRebuiltAfterwards) {
+  TBox* under = Box(20, 20, 30, 30, kRed);
+  Box(10, 10, 60, 60, kBlue);
+  Settle();
+  FreshList();
+  LockPaintList(root);
+  under->Invalidate();
+  EXPECT_EQ(PendingBox(root->Handle()), TRect(20, 20, 50, 50)) << "locked: the list is not consulted";
+  UnlockPaintList(root);
+  EXPECT_FALSE(List()->Valid);
+  Settle();
+  under->Invalidate();
+  EXPECT_TRUE(PendingBox(root->Handle()).IsEmpty());
+}
+
+TEST_F(ControlBase, ChildrenTakeTheirParentsQuickFontUntilTheyGetTheirOwn) {
+  auto* inner = new TInnerPanel(owner);
+  inner->SetBounds(100, 10, 80, 60);
+  inner->SetParent(root);
+  inner->QuickFont()->SetHeight(20);
+  TBox* child = Box(5, 5, 20, 20, kRed, inner);
+  child->QuickFont()->SetHeight(11);  // its own: ParentFont goes off
+  EXPECT_FALSE(child->ParentFont());
+  EXPECT_TRUE(child->IsQuickFontStored());
+  child->SetParentFont(true);
+  EXPECT_DOUBLE_EQ(child->QuickFont()->Height(), 20);
+  EXPECT_TRUE(child->ParentFont()) << "taking the parent's font is no change of its own";
+  EXPECT_FALSE(child->IsQuickFontStored());
+  inner->QuickFont()->SetHeight(24);
+  EXPECT_DOUBLE_EQ(child->QuickFont()->Height(), 24);
+}
+
 void RecordDrop(void* data, TObject*, vcl::TStringList* files, vcl::TPoint pos) {
   auto* out = static_cast<std::vector<std::wstring>*>(data);
   for (int i = 0; i < files->Count(); ++i) out->push_back(files->Get(i));

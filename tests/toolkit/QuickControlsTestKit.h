@@ -27,11 +27,19 @@ class TRootPanel : public TQuickCustomControl {
     if (root) SetPaintRoot(this, true);
   }
   void Paint() override {
+    TDIB* d = QuickCanvas()->DIB;
+    if (QuickCanvas()->InOverlayPass) {
+      ++OverlayPaints;
+      if (d) d->FillRect({0, 0, Width(), 4}, OverlayFill);  // a stripe over the children
+      return;
+    }
     ++Paints;
-    if (TDIB* d = QuickCanvas()->DIB) d->FillRect(d->GetClipRect(), Fill);
+    if (d) d->FillRect(d->GetClipRect(), Fill);
   }
   TDIBColor Fill = kPanelColor;
+  TDIBColor OverlayFill = 0xFFFFFFFF;
   int Paints = 0;
+  int OverlayPaints = 0;
 };
 
 // A windowless control that fills its rectangle (or a disc inside it) and logs paints.
@@ -85,8 +93,13 @@ class TInnerPanel : public TQuickCustomControl {
     ++Paints;
     if (TDIB* d = QuickCanvas()->DIB) d->FillRect(d->GetClipRect(), Fill);
   }
+  void MouseUp(vcl::TMouseButton b, vcl::TShiftState s, int x, int y) override {
+    Ups.push_back(std::to_string(x) + "," + std::to_string(y));
+    TQuickCustomControl::MouseUp(b, s, x, y);
+  }
   TDIBColor Fill = 0xFF00C000;
   int Paints = 0;
+  std::vector<std::string> Ups;
 };
 
 // The units of the library, started once per test process.
