@@ -145,6 +145,28 @@ bool HandleRightPress(TControl* c, TMessage& m) {
   return false;
 }
 
+// What the flag word says about the control style, the same for every kind of control.
+void SetFlagStyles(TControl* c, TQuickFlags f) {
+  c->QuickFlags = f;
+  c->ControlStyle.Set(vcl::csQuickTransparent, f & qfTransparent);
+  c->ControlStyle.Set(vcl::csOpaque, !(f & qfTransparent));
+}
+
+// The font's own change notice: the control no longer follows its parent's font.
+void OwnFontChanged(TControl* c) {
+  if (c->IsReading()) return;
+  c->SetParentFont(false);
+  c->Perform(vcl::CM_FONTCHANGED, 0, 0);
+}
+
+TQuickFont* MadeQuickFont(TQuickFont*& font, const vcl::TNotifyEvent& onChange) {
+  if (!font) {
+    font = new TQuickFont;
+    font->OnChange = onChange;
+  }
+  return font;
+}
+
 void ForgetControl(TControl* c) {
   if (gQuickCapture == c) ReleaseQuickCapture(c);
   if (gLastRightPressed == c) gLastRightPressed = nullptr;
@@ -198,14 +220,7 @@ TQuickGraphicControl::~TQuickGraphicControl() {
 
 void TQuickGraphicControl::SetQuickFlags(TQuickFlags Flags) {
   const TQuickFlags old = QuickFlags;
-  QuickFlags = Flags;
-  if (Flags & qfTransparent) {
-    ControlStyle.Include(vcl::csQuickTransparent);
-    ControlStyle.Exclude(vcl::csOpaque);
-  } else {
-    ControlStyle.Exclude(vcl::csQuickTransparent);
-    ControlStyle.Include(vcl::csOpaque);
-  }
+  SetFlagStyles(this, Flags);
   canvas_->QuickFlags = Flags;
   if ((old ^ Flags) & qfHotMargins) UpdateClientRect();
   if ((old ^ Flags) & (qfTransparent | qfNoPaint | qfOverlay) && Parent()) {
@@ -220,11 +235,7 @@ void TQuickGraphicControl::SetSolid(bool Value) {
 }
 
 TQuickFont* TQuickGraphicControl::QuickFont() {
-  if (!quickFont_) {
-    quickFont_ = new TQuickFont;
-    quickFont_->OnChange = vcl::MakeEvent<&TQuickGraphicControl::FontChanged>(this);
-  }
-  return quickFont_;
+  return MadeQuickFont(quickFont_, vcl::MakeEvent<&TQuickGraphicControl::FontChanged>(this));
 }
 
 void TQuickGraphicControl::SetQuickFont(TQuickFont* Value) {
@@ -234,11 +245,7 @@ void TQuickGraphicControl::SetQuickFont(TQuickFont* Value) {
 
 bool TQuickGraphicControl::IsQuickFontStored() const { return !(ParentFont() && ParentHasQuickFont(this)); }
 
-void TQuickGraphicControl::FontChanged(vcl::TObject*) {
-  if (IsReading()) return;
-  SetParentFont(false);
-  Perform(vcl::CM_FONTCHANGED, 0, 0);
-}
+void TQuickGraphicControl::FontChanged(vcl::TObject*) { OwnFontChanged(this); }
 
 void TQuickGraphicControl::UpdateClientRect() {
   if (QuickFlags & qfHotMargins) {
@@ -361,14 +368,7 @@ TQuickWinControl::~TQuickWinControl() {
 
 void TQuickWinControl::SetQuickFlags(TQuickFlags Flags) {
   const TQuickFlags old = QuickFlags;
-  QuickFlags = Flags;
-  if (Flags & qfTransparent) {
-    ControlStyle.Include(vcl::csQuickTransparent);
-    ControlStyle.Exclude(vcl::csOpaque);
-  } else {
-    ControlStyle.Exclude(vcl::csQuickTransparent);
-    ControlStyle.Include(vcl::csOpaque);
-  }
+  SetFlagStyles(this, Flags);
   if (auto* cv = QuickCanvasOf(this)) cv->QuickFlags = Flags;
   UpdateWindowStyle();
   if ((old ^ Flags) & (qfTransparent | qfNoPaint | qfOverlay | qfPaintRoot | qfNoFlicker)) {
@@ -399,11 +399,7 @@ void TQuickWinControl::SetSolid(bool Value) {
 }
 
 TQuickFont* TQuickWinControl::QuickFont() {
-  if (!quickFont_) {
-    quickFont_ = new TQuickFont;
-    quickFont_->OnChange = vcl::MakeEvent<&TQuickWinControl::FontChanged>(this);
-  }
-  return quickFont_;
+  return MadeQuickFont(quickFont_, vcl::MakeEvent<&TQuickWinControl::FontChanged>(this));
 }
 
 void TQuickWinControl::SetQuickFont(TQuickFont* Value) {
@@ -413,11 +409,7 @@ void TQuickWinControl::SetQuickFont(TQuickFont* Value) {
 
 bool TQuickWinControl::IsQuickFontStored() const { return !(ParentFont() && ParentHasQuickFont(this)); }
 
-void TQuickWinControl::FontChanged(vcl::TObject*) {
-  if (IsReading()) return;
-  SetParentFont(false);
-  Perform(vcl::CM_FONTCHANGED, 0, 0);
-}
+void TQuickWinControl::FontChanged(vcl::TObject*) { OwnFontChanged(this); }
 
 void TQuickWinControl::Invalidate() {
   if (!HandleAllocated()) return;
@@ -705,9 +697,7 @@ void SetControlQuickFlags(TControl* Control, TQuickFlags Flags) {
   if (!Control) return;
   // A form with a toolkit canvas.
   const TQuickFlags old = Control->QuickFlags;
-  Control->QuickFlags = Flags;
-  Control->ControlStyle.Set(vcl::csQuickTransparent, Flags & qfTransparent);
-  Control->ControlStyle.Set(vcl::csOpaque, !(Flags & qfTransparent));
+  SetFlagStyles(Control, Flags);
   if (auto* cv = QuickCanvasOf(Control)) cv->QuickFlags = Flags;
   if (auto* w = dynamic_cast<TWinControl*>(Control); w && w->HandleAllocated() && ((old ^ Flags) & qfPaintRoot)) {
     const LONG style = GetWindowLongW(w->Handle(), GWL_STYLE);
