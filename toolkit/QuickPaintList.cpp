@@ -351,7 +351,10 @@ void TPaintListBuilder::Build() {
   }
   TQuickControlCanvasEx* cv = QuickCanvasOf(c);
   if (IsRootControl(c) && !base_) {
+    // Without a base region of its own a root still gets one, so that the windows it
+    // does not paint are cut out of its blit; one that covers everything is dropped.
     base_ = c->GetRgn_BaseClip();
+    if (!base_) base_ = CreateRectRgnIndirect(vcl::AsRECT(&rect_));
     list_->BaseClipRgn = base_;
   }
   const TRect area = Intersect({0, 0, c->Width(), c->Height()}, rect_);
@@ -401,7 +404,9 @@ void TPaintListBuilder::AddWindowedChild(TWinControl* w, const TRect& area) {
     vis = copy.get();
   }
   OffsetRgn(vis, -x, -y);
-  BuildPaintList(w, nullptr, vis, Intersect(w->GetRect_Outside(), area.Offset(-x, -y)));
+  if (base_) OffsetRgn(base_, -x, -y);
+  BuildPaintList(w, base_, vis, Intersect(w->GetRect_Outside(), area.Offset(-x, -y)));
+  if (base_) OffsetRgn(base_, x, y);
   if (opaque) OffsetRgn(vis, x, y);
 }
 

@@ -615,6 +615,83 @@ TEST_F(ControlBase, ChildrenTakeTheirParentsQuickFontUntilTheyGetTheirOwn) {
   EXPECT_DOUBLE_EQ(child->QuickFont()->Height(), 24);
 }
 
+TEST_F(ControlBase, TheRootNeverPaintsOverAWindowThatPaintsItself) {
+  auto* foreign = new vcltest::TPanel(owner);  // a plain framework window
+  foreign->SetColor(RGB(0x11, 0x99, 0x22));
+  foreign->SetBounds(120, 20, 50, 50);
+  foreign->SetParent(root);
+  TBox* behind = Box(100, 10, 90, 80, kRed);  // under the window, partly visible
+  Settle();
+  UpdateWindow(foreign->Handle());
+  EXPECT_EQ(RGB(0x11, 0x99, 0x22), WindowPixel(foreign->Handle(), 25, 25));
+  // As the toolkit invalidates: the root only, so nothing repaints the window after it.
+  RedrawWindow(root->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN | RDW_UPDATENOW);
+  EXPECT_EQ(RGB(0x11, 0x99, 0x22), WindowPixel(foreign->Handle(), 25, 25)) << "the root's blit left it alone";
+  EXPECT_EQ(ScreenColor(kRed), WindowPixel(root->Handle(), 105, 15));
+}
+
+TEST(ControlBaseInput, MouseMessagesMadeFromTouchAreRecognised) {
+  struct Case {
+    bool touchStyle;
+    vcl::TShiftState shift;
+    bool synthesized;
+  } cases[] = {
+      {true, {vcl::ssLeft, vcl::ssTouch}, true},
+      {true, {vcl::ssLeft, vcl::ssTouch, vcl::ssCommand}, false},  // our own click from touch
+      {true, {vcl::ssLeft}, false},
+      {false, {vcl::ssLeft, vcl::ssTouch}, false},  // the control does not take touch itself
+  };
+  TBox box(nullptr, kRed);
+  for (const Case& k : cases) {
+    box.ControlStyle.Set(vcl::csTouch, k.touchStyle);
+    EXPECT_EQ(IsTouchMouseMessage(&box, k.shift), k.synthesized);
+  }
+  EXPECT_TRUE(IsTouchMouseMessage(&box, TouchShiftState()) == false);
+  EXPECT_TRUE(TouchShiftState().Contains(vcl::ssTouch) && TouchShiftState().Contains(vcl::ssCommand) &&
+              TouchShiftState().Contains(vcl::ssLeft));
+}
+
+bool gWheelTaken = false;
+int gWheelDelta = 0;
+void TakeWheel(void*, TObject*, vcl::TShiftState, int delta, vcl::TPoint, bool& handled) {
+  gWheelTaken = true;
+  gWheelDelta = delta;
+  handled = true;
+}
+
+TEST(ControlBaseInput, TheWheelGoesToTheControlUnderThePointer) {
+  // A place of its own on the desktop, above every other window of the test run.
+  THostWindow host(880, 690, 120, 60);
+  SetWindowPos(host.hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  auto* owner = new TComponent(nullptr);
+  auto* panel = new TRootPanel(owner);
+  panel->SetBounds(0, 0, 120, 60);
+  panel->SetParentWindow(host.hwnd);
+  auto* knob = new TBox(owner, kRed);
+  knob->SetBounds(60, 10, 40, 40);
+  knob->SetParent(panel);
+  knob->OnMouseWheel = vcl::TMouseWheelEvent(&TakeWheel, nullptr);
+  Pump();
+  const vcl::TPoint over = panel->ClientToScreen({80, 30});
+  TMessage m{vcl::CM_MOUSEWHEEL, static_cast<WPARAM>(MAKEWPARAM(0, static_cast<WORD>(-120))),
+             MAKELPARAM(over.X, over.Y), 0};
+  EXPECT_TRUE(ForwardMouseWheel(panel, m, false));
+  EXPECT_TRUE(gWheelTaken);
+  EXPECT_EQ(gWheelDelta, -120);
+  EXPECT_EQ(m.Result, 1);
+  gWheelTaken = false;
+  TMessage asCommand = m;
+  asCommand.Result = 0;
+  EXPECT_TRUE(ForwardMouseWheel(panel, asCommand, true));
+  EXPECT_TRUE(gWheelTaken);
+  EXPECT_EQ(asCommand.Result, 1);
+  const vcl::TPoint bare = panel->ClientToScreen({20, 30});  // the panel itself
+  TMessage none{vcl::CM_MOUSEWHEEL, m.WParam, MAKELPARAM(bare.X, bare.Y), 0};
+  EXPECT_FALSE(ForwardMouseWheel(panel, none, false));
+  EXPECT_EQ(none.Result, 0);
+  TObject::Free(owner);
+}
+
 void RecordDrop(void* data, TObject*, vcl::TStringList* files, vcl::TPoint pos) {
   auto* out = static_cast<std::vector<std::wstring>*>(data);
   for (int i = 0; i < files->Count(); ++i) out->push_back(files->Get(i));
