@@ -880,10 +880,11 @@ void PaintControlToDIB(TControl* Control, TDIB& DIB, int X, int Y) {
     Control->ControlState.Include(vcl::csPaintCopy);
     cv->DIB = &DIB;
     try {
-      if (cv->QuickFlags & qfKeepCanvasHandle) {
+      HDC dc = OwnDC(DIB);
+      if ((cv->QuickFlags & qfKeepCanvasHandle) || !dc) {
         Control->Paint();
       } else {
-        vcl::TCanvasDCScope lend(cv, DIB.DC());
+        vcl::TCanvasDCScope lend(cv, dc);
         Control->Paint();
       }
     } catch (...) {
@@ -904,11 +905,25 @@ void PaintWindowToDIB(TControl* Control, TDIB& DIB, int X, int Y) {
   TWinControl* root = FindPaintRoot(Control, off);
   if (!root || !QuickCanvasOf(root)) return;
   EnsureList(root);
+  TRect area = Intersect(Control->GetRect_Outside().Offset(off), {0, 0, root->Width(), root->Height()});
+  if (!OwnDC(DIB)) {
+    // A bitmap without a context of its own gets the picture through a scratch layer.
+    const TRect target = Intersect(area.Offset(X - off.X, Y - off.Y), DIB.GetClipRect());
+    if (target.IsEmpty()) return;
+    TDIB* s = AcquireScratchDIB(target.Width(), target.Height());
+    try {
+      PaintWindowToDIB(Control, *s, X - target.Left, Y - target.Top);
+    } catch (...) {
+      ReleaseScratchDIB(s);
+      throw;
+    }
+    s->DrawOn(DIB, target.Left, target.Top, {0, 0, target.Width(), target.Height()});
+    ReleaseScratchDIB(s);
+    return;
+  }
   // The control's top-left lands at (X, Y): the root's origin at (X - off.X, Y - off.Y).
   TDIBOriginScope origin(DIB, X - off.X, Y - off.Y);
   const TRect savedClip = DIB.GetClipRect();
-  TRect area = Control->GetRect_Outside().Offset(off);
-  if (!dynamic_cast<TWinControl*>(Control)) area = Intersect(area, {0, 0, root->Width(), root->Height()});
   if (DIB.IntersectClipRect(area)) PaintQuickWindow(root, DIB.DC(), &DIB);
   DIB.SetClipRect(savedClip);
 }

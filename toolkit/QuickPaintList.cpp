@@ -310,7 +310,9 @@ void PaintParentBackground(TControl* c, TDIB& dib, const TRect& work) {
 
 // ---- TDIBOriginScope ----------------------------------------------------------------------
 
-TDIBOriginScope::TDIBOriginScope(TDIB& DIB, int DX, int DY) : dib_(DIB), dc_(DIB.DC()), dx_(DX), dy_(DY) {
+HDC OwnDC(TDIB& DIB) { return DIB.IsMemoryImage() || DIB.ExternalMemory() ? nullptr : DIB.DC(); }
+
+TDIBOriginScope::TDIBOriginScope(TDIB& DIB, int DX, int DY) : dib_(DIB), dc_(OwnDC(DIB)), dx_(DX), dy_(DY) {
   dib_.MoveOrigin(DX, DY);
   if (dc_) {
     GetWindowOrgEx(dc_, &org_);

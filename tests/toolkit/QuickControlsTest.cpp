@@ -189,6 +189,16 @@ TEST_F(ControlBase, TheScreenAndPaintWindowToDIBShowTheSamePixels) {
       if ((screen.GetPixel(x, y) & 0xFFFFFF) != (snap.GetPixel(x, y) & 0xFFFFFF)) ++differ;
   EXPECT_EQ(differ, 0);
 
+  // A bitmap in plain memory gets the same picture and stays in memory.
+  TDIB memory(200, 100, 32, true);
+  PaintWindowToDIB(root, memory, 0, 0);
+  EXPECT_TRUE(memory.IsMemoryImage());
+  int differMemory = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x)
+      if ((memory.GetPixel(x, y) & 0xFFFFFF) != (snap.GetPixel(x, y) & 0xFFFFFF)) ++differMemory;
+  EXPECT_EQ(differMemory, 0);
+
   // One control of the tree, with what lies under it, at a point of the bitmap.
   TDIB part(60, 60, 32);
   part.FillRect({0, 0, 60, 60}, 0xFF000000);
@@ -620,7 +630,7 @@ TEST_F(ControlBase, TheRootNeverPaintsOverAWindowThatPaintsItself) {
   foreign->SetColor(RGB(0x11, 0x99, 0x22));
   foreign->SetBounds(120, 20, 50, 50);
   foreign->SetParent(root);
-  TBox* behind = Box(100, 10, 90, 80, kRed);  // under the window, partly visible
+  Box(100, 10, 90, 80, kRed);  // under the window, partly visible
   Settle();
   UpdateWindow(foreign->Handle());
   EXPECT_EQ(RGB(0x11, 0x99, 0x22), WindowPixel(foreign->Handle(), 25, 25));
