@@ -10,6 +10,7 @@
 #include "platform/TouchTools.h"
 #include "toolkit/QuickPaintList.h"
 #include "vcl/Controls_p.h"
+#include "vcl/Screen.h"
 
 namespace vantor {
 
@@ -548,6 +549,16 @@ void TQuickWinControl::Dispatch(TMessage& m) {
       }
       break;
     }
+    case WM_SETCURSOR:
+      // The window class has no cursor: where no control names one, the toolkit's
+      // default cursor shows, never whatever the pointer brought along.
+      TWinControl::Dispatch(m);
+      if (m.Result == 0 && HandleAllocated() && reinterpret_cast<HWND>(m.WParam) == Handle() &&
+          static_cast<int16_t>(LOWORD(m.LParam)) == HTCLIENT) {
+        ::SetCursor(vcl::Screen()->Cursors(vcl::crDefault));
+        m.Result = 1;
+      }
+      return;
     case WM_ERASEBKGND:
       if (QuickFlags & qfEraseBackground) return DefaultHandler(m);
       m.Result = 1;

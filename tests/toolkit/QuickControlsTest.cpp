@@ -418,6 +418,13 @@ TEST_F(ControlBase, FlagsKeepStylesCanvasAndHitTestsInStep) {
   EXPECT_NE(GetWindowLongW(inner->Handle(), GWL_STYLE) & WS_CLIPCHILDREN, 0);
 }
 
+TEST_F(ControlBase, TheToolkitSetsTheCursorOverItsWindows) {
+  HWND h = root->Handle();
+  SetCursor(nullptr);
+  EXPECT_EQ(SendMessageW(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), 1);
+  EXPECT_NE(GetCursor(), nullptr) << "no class cursor, yet a cursor is set";
+}
+
 TEST_F(ControlBase, PaintControlToDIBDrawsTheControlAtThePointGiven) {
   TBox* box = Box(70, 30, 20, 10, kRed);
   TDIB dib(40, 40, 32);
