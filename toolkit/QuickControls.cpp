@@ -414,8 +414,9 @@ void TQuickWinControl::FontChanged(vcl::TObject*) { OwnFontChanged(this); }
 
 void TQuickWinControl::Invalidate() {
   if (!HandleAllocated()) return;
-  const bool root = QuickFlags & qfPaintRoot;
-  if (!root && Parent()) {
+  // Only a root above paints this window; without one it paints itself.
+  TPoint off;
+  if (!(QuickFlags & qfPaintRoot) && Parent() && FindPaintRoot(this, off) != this) {
     if (Visible()) InvalidateRectThroughRoot(Parent(), this, GetRect_Outside().Offset(Left(), Top()));
     return;
   }

@@ -236,6 +236,25 @@ TEST_F(ControlBase, AWindowedChildOfARootValidatesItsOwnPaintAndTheRootPaintsIt)
   EXPECT_EQ(ScreenColor(kRed), WindowPixel(root->Handle(), 115, 25));
 }
 
+TEST_F(ControlBase, AToolkitWindowWithNoRootAbovePaintsItself) {
+  SetPaintRoot(root, false);
+  auto* plain = new vcltest::TPanel(owner);  // no toolkit window above the child
+  plain->SetBounds(0, 0, 200, 100);
+  plain->SetParent(root);
+  auto* inner = new TInnerPanel(owner);
+  inner->SetQuickFlags(inner->QuickFlags | qfNoFlicker);
+  inner->SetBounds(20, 10, 80, 60);
+  inner->SetParent(plain);
+  Settle();
+  UpdateWindow(inner->Handle());
+  inner->Paints = 0;
+  inner->Invalidate();
+  EXPECT_EQ(PendingBox(inner->Handle()), TRect(0, 0, 80, 60));
+  UpdateWindow(inner->Handle());
+  EXPECT_EQ(inner->Paints, 1);
+  EXPECT_EQ(ScreenColor(inner->Fill), WindowPixel(inner->Handle(), 40, 30));
+}
+
 TEST_F(ControlBase, AContextMenuOpensOnlyOnTheControlWhereTheRightButtonWentDown) {
   TBox* a = Box(10, 10, 30, 30, kRed, nullptr, "a");
   TBox* b = Box(60, 10, 30, 30, kBlue, nullptr, "b");
