@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstring>
+#include <tuple>
 
 #include <shlobj.h>
 
@@ -159,6 +160,28 @@ TEST_F(ControlBase, PartialAlphaCrossFadesTheControlOverWhatLiesBelow) {
     EXPECT_NEAR(GetGValue(shown), mix(8), 1);
     EXPECT_NEAR(GetBValue(shown), mix(0), 1);
     EXPECT_TRUE(box->Visible()) << "alpha never touches Visible";
+  }
+}
+
+TEST_F(ControlBase, ATranslucentWindowedChildBlendsItsWholeTreeOverTheRoot) {
+  auto* inner = new TInnerPanel(owner);
+  inner->SetBounds(100, 10, 80, 60);
+  inner->SetParent(root);
+  Box(10, 10, 20, 20, kRed, inner);
+  SetPaintAlpha(inner, 128);
+  Settle();
+  InvalidateRect(root->Handle(), nullptr, FALSE);
+  Repaint();
+  auto mix = [](TDIBColor over, int shift) {
+    const int d = (kPanelColor >> shift) & 0xFF, s = (over >> shift) & 0xFF;
+    return d + (s - d) * 128 / 256;
+  };
+  for (auto [x, y, color] : {std::tuple{150, 50, inner->Fill}, std::tuple{115, 25, kRed}}) {
+    SCOPED_TRACE(x);
+    const COLORREF shown = WindowPixel(root->Handle(), x, y);
+    EXPECT_NEAR(GetRValue(shown), mix(color, 16), 1);
+    EXPECT_NEAR(GetGValue(shown), mix(color, 8), 1);
+    EXPECT_NEAR(GetBValue(shown), mix(color, 0), 1);
   }
 }
 
