@@ -355,6 +355,15 @@ TEST_F(ControlBase, AControlFreedInsideItsOwnHandlersCrashesNothing) {
   SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(70, 20));
   EXPECT_EQ(root->ControlCount(), before - 2);
   EXPECT_EQ(GetCapture(), nullptr) << "the capture went with the control";
+  auto* window = new TInnerPanel(owner);
+  window->SetBounds(150, 50, 40, 40);
+  window->SetParent(root);
+  window->OnClick = vcl::TNotifyEvent(&FreeSender, nullptr);
+  HWND wh = window->Handle();
+  SendMessageW(wh, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageW(wh, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_FALSE(IsWindow(wh)) << "a windowed control freed in its own click";
+  EXPECT_EQ(root->ControlCount(), before - 2);
   Repaint();
   EXPECT_EQ(ScreenColor(kPanelColor), WindowPixel(h, 20, 20));
 
