@@ -83,6 +83,12 @@ void ShowDisabledOf(C* c, float& state, bool value) {
     return;
   }
   const float a = std::fabs(state);
+  if (a == (value ? 1.0f : 0.0f)) {  // already there: nothing to fade
+    StopAnimation(&FadeTick<C>, c);
+    state = a;
+    SetPaintAlpha(c, FadeAlpha(state));
+    return;
+  }
   state = value ? a : -a;
   if (!StartAnimation(false, &FadeTick<C>, c)) {
     state = value ? 1.0f : 0.0f;
@@ -96,7 +102,7 @@ bool FadeStepOf(TControl* c, float& state) {
   if (fontcache::TAnimTimer* t = SharedAnimTimer())
     interval = static_cast<double>(t->Ops->GetPeriod(t)) * std::max(1, t->Ops->TicksSinceLastCall(t));
   bool done;
-  if (state >= 0) {
+  if (!std::signbit(state)) {
     state = static_cast<float>((state - 1) * std::pow(0.01, interval / 600) + 1);
     done = state >= 1 - 1 / 156.0f;
     if (done) state = 1;

@@ -441,9 +441,20 @@ void PaintQuickWindow(TWinControl* W, HDC DC, TDIB* DIB) {
   HWND hwnd = W->HandleAllocated() ? W->Handle() : nullptr;
   if (real && !hwnd) return;
   vcl::TPoint off;
-  if (real && FindPaintRoot(W, off) != W) {
-    ValidateRgn(hwnd, nullptr);  // the root paints this window's pixels
-    return;
+  if (real) {
+    TWinControl* root = FindPaintRoot(W, off);
+    if (root != W) {
+      // The root paints this window's pixels: what the system asked of this window
+      // (an area a resize exposed, say) is handed to the root, then validated here.
+      TRegion pending(CreateRectRgn(0, 0, 0, 0));
+      const int kind = GetUpdateRgn(hwnd, pending.get(), FALSE);
+      if (kind != NULLREGION && kind != ERROR && root->HandleAllocated()) {
+        OffsetRgn(pending.get(), off.X, off.Y);
+        RedrawWindow(root->Handle(), nullptr, pending.get(), RDW_INVALIDATE | RDW_NOCHILDREN);
+      }
+      ValidateRgn(hwnd, nullptr);
+      return;
+    }
   }
   if (IsRootControl(W)) {
     TQuickPaintList* l = cv->PaintList();

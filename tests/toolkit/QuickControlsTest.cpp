@@ -249,6 +249,9 @@ TEST_F(ControlBase, AWindowedChildOfARootValidatesItsOwnPaintAndTheRootPaintsIt)
   UpdateWindow(inner->Handle());
   EXPECT_EQ(inner->Paints, 0);
   EXPECT_TRUE(PendingBox(inner->Handle()).IsEmpty()) << "the child validated itself";
+  EXPECT_EQ(PendingBox(root->Handle()), TRect(100, 10, 180, 70)) << "and handed the area to the root";
+  Settle();
+  inner->Paints = 0;
 
   inside->Invalidate();
   EXPECT_EQ(PendingBox(root->Handle()), TRect(110, 20, 130, 40)) << "the child's children invalidate the root";
@@ -276,6 +279,18 @@ TEST_F(ControlBase, AToolkitWindowWithNoRootAbovePaintsItself) {
   UpdateWindow(inner->Handle());
   EXPECT_EQ(inner->Paints, 1);
   EXPECT_EQ(ScreenColor(inner->Fill), WindowPixel(inner->Handle(), 40, 30));
+}
+
+TEST_F(ControlBase, AWindowedChildThatGrowsIsPaintedInFull) {
+  auto* inner = new TInnerPanel(owner);
+  inner->SetBounds(20, 10, 40, 40);
+  inner->SetParent(root);
+  Settle();
+  inner->SetBounds(20, 10, 120, 80);
+  Pump();
+  Repaint();
+  EXPECT_EQ(ScreenColor(inner->Fill), WindowPixel(root->Handle(), 130, 80));
+  EXPECT_EQ(ScreenColor(inner->Fill), WindowPixel(root->Handle(), 30, 20));
 }
 
 TEST_F(ControlBase, AContextMenuOpensOnlyOnTheControlWhereTheRightButtonWentDown) {
@@ -395,6 +410,15 @@ TEST_F(ControlBase, TheDisabledFadeReachesAlpha100OverAboutSixHundredMillisecond
   EXPECT_GE(GetTickCount() - start, 500u) << "counted from elapsed time, never faster";
   box->SetShowDisabled(false);
   for (DWORD t = GetTickCount(); box->PaintAlpha != 256 && GetTickCount() - t < 5000;) Pump(10);
+  EXPECT_EQ(box->PaintAlpha, 256);
+  EXPECT_FLOAT_EQ(box->FadeState, 0.0f);
+}
+
+TEST_F(ControlBase, ShowingAControlAsItAlreadyIsStartsNoFade) {
+  TBox* box = Box(10, 10, 30, 30, kRed);
+  Settle();
+  box->SetShowDisabled(false);
+  Pump(80);
   EXPECT_EQ(box->PaintAlpha, 256);
   EXPECT_FLOAT_EQ(box->FadeState, 0.0f);
 }
