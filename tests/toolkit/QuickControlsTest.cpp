@@ -784,6 +784,33 @@ TEST(ControlBaseInput, TheWheelGoesToTheControlUnderThePointer) {
   TObject::Free(owner);
 }
 
+TEST(ControlBaseGeometry, AnAutomaticResizeKeepsTheAnchorRules) {
+  struct Case {
+    bool keep;
+    int widthAfterParentGrows;
+  } cases[] = {{true, 150}, {false, 180}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.keep);
+    auto* panel = new TRootPanel(nullptr, false);
+    panel->SetBounds(0, 0, 200, 100);
+    auto* label = new TBox(panel, kRed);
+    label->SetParent(panel);
+    label->SetBounds(10, 10, 50, 20);
+    label->SetAnchors({vcl::akLeft, vcl::akTop, vcl::akRight});
+    panel->DisableAlign();  // as while a form is read or scaled
+    if (k.keep)
+      SetBoundsKeepAnchors(label, 10, 10, 80, 20);  // the label sizes itself to a new text
+    else
+      label->SetBounds(10, 10, 80, 20);
+    EXPECT_FALSE(label->AnchorMove);
+    EXPECT_FALSE(label->ControlState.Contains(vcl::csAligning));
+    panel->EnableAlign();
+    panel->SetBounds(0, 0, 300, 100);
+    EXPECT_EQ(label->Width(), k.widthAfterParentGrows);
+    TObject::Free(panel);
+  }
+}
+
 void RecordDrop(void* data, TObject*, vcl::TStringList* files, vcl::TPoint pos) {
   auto* out = static_cast<std::vector<std::wstring>*>(data);
   for (int i = 0; i < files->Count(); ++i) out->push_back(files->Get(i));
