@@ -197,6 +197,31 @@ TQuickPaintList* TQuickControlCanvasEx::PaintList() {
   return paintList_;
 }
 
+void TQuickControlCanvasEx::LendLazily(HDC DC, TPrepareDC Prepare, void* Data) {
+  lazyDC_ = DC;
+  prepare_ = Prepare;
+  prepareData_ = Data;
+  Lock();
+}
+
+void TQuickControlCanvasEx::EndLazyLend() {
+  lazyDC_ = nullptr;
+  if (lazyLent_) {
+    lazyLent_ = false;
+    SetHandle(nullptr);
+  }
+  Unlock();
+}
+
+void TQuickControlCanvasEx::CreateHandle() {
+  if (!lazyDC_) return TControlCanvas::CreateHandle();
+  HDC dc = lazyDC_;
+  lazyDC_ = nullptr;
+  if (prepare_) prepare_(prepareData_);
+  lazyLent_ = true;
+  SetHandle(dc);
+}
+
 TQuickControlCanvasEx* QuickCanvasOf(const TControl* Control) {
   if (!Control || !Control->HasCanvas()) return nullptr;
   return dynamic_cast<TQuickControlCanvasEx*>(const_cast<TControl*>(Control)->Canvas());

@@ -120,8 +120,21 @@ class TQuickControlCanvasEx : public vcl::TControlCanvas {
   TDispMetrics* DispMetrics;
   bool InOverlayPass = false;
 
+  // The painter lends a context that is set up (origin, clip) only when Handle() is
+  // first asked for: most toolkit controls draw into the bitmap alone.
+  using TPrepareDC = void (*)(void* Data);
+  void LendLazily(HDC DC, TPrepareDC Prepare, void* Data);
+  void EndLazyLend();
+
+ protected:
+  void CreateHandle() override;
+
  private:
   TQuickPaintList* paintList_ = nullptr;
+  HDC lazyDC_ = nullptr;
+  TPrepareDC prepare_ = nullptr;
+  void* prepareData_ = nullptr;
+  bool lazyLent_ = false;
 };
 
 // The toolkit canvas of any control, or nullptr when it has none.

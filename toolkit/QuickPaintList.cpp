@@ -102,6 +102,41 @@ class TCanvasLend {
   bool lend_ = false;
 };
 
+// The context state a record's paint needs, prepared only when its canvas asks for the
+// context (see TQuickControlCanvasEx::LendLazily).
+struct TLazyDC {
+  HDC DC;
+  POINT Org;       // window origin for the record
+  TRect Device;    // the record's bounds in device coordinates
+  HRGN SavedClip;  // the paint's own clip (device coordinates), or 0
+  static void Prepare(void* data) {
+    const auto* s = static_cast<const TLazyDC*>(data);
+    SetWindowOrgEx(s->DC, s->Org.x, s->Org.y, nullptr);
+    HRGN clip = CreateRectRgnIndirect(vcl::AsRECT(&s->Device));
+    if (s->SavedClip) CombineRgn(clip, clip, s->SavedClip, RGN_AND);
+    SelectClipRgn(s->DC, clip);
+    DeleteObject(clip);
+  }
+};
+
+class TLazyLend {
+ public:
+  TLazyLend(TQuickControlCanvasEx* cv, TLazyDC* state, TDIB* dib) : cv_(cv), oldDIB_(cv->DIB) {
+    cv->DIB = dib;
+    cv->LendLazily(state->DC, &TLazyDC::Prepare, state);
+  }
+  ~TLazyLend() {
+    cv_->EndLazyLend();
+    cv_->DIB = oldDIB_;
+  }
+  TLazyLend(const TLazyLend&) = delete;
+  TLazyLend& operator=(const TLazyLend&) = delete;
+
+ private:
+  TQuickControlCanvasEx* cv_;
+  TDIB* oldDIB_;
+};
+
 // Keeps a list from being rebuilt while its records are being replayed.
 class TListLock {
  public:
@@ -154,12 +189,7 @@ std::vector<TRect> ClipRects(HDC dc) {
   return out;
 }
 
-void PaintNow(TControl* c, uint32_t kind, HDC dc, TDIB* dib, TQuickControlCanvasEx* qc) {
-  if (kind & pkWindowed) {
-    PaintQuickWindow(static_cast<TWinControl*>(c), dc, dib);
-    return;
-  }
-  TCanvasLend lend(qc, dc, dib);
+void CallPaint(TControl* c, uint32_t kind, TDIB* dib, TQuickControlCanvasEx* qc) {
   TQuickPaintStats& stats = QuickPaintStats();
   ++stats.Paints;
   if (dib) stats.Pixels += static_cast<int64_t>(dib->GetClipRect().Width()) * dib->GetClipRect().Height();
@@ -177,10 +207,25 @@ void PaintNow(TControl* c, uint32_t kind, HDC dc, TDIB* dib, TQuickControlCanvas
   }
 }
 
+// Lazy: the context is the record's, set up only if the control asks for it.
+void PaintNow(TControl* c, uint32_t kind, HDC dc, TDIB* dib, TQuickControlCanvasEx* qc, TLazyDC* lazy = nullptr) {
+  if (kind & pkWindowed) {
+    PaintQuickWindow(static_cast<TWinControl*>(c), dc, dib);
+    return;
+  }
+  if (lazy && lazy->DC == dc && !(qc->QuickFlags & qfKeepCanvasHandle)) {
+    TLazyLend lend(qc, lazy, dib);
+    CallPaint(c, kind, dib, qc);
+  } else {
+    TCanvasLend lend(qc, dc, dib);
+    CallPaint(c, kind, dib, qc);
+  }
+}
+
 // One record at the control's paint alpha.
-void PaintItem(TControl* c, uint32_t kind, HDC dc, TDIB* dib, TQuickControlCanvasEx* qc) {
+void PaintItem(TControl* c, uint32_t kind, HDC dc, TDIB* dib, TQuickControlCanvasEx* qc, TLazyDC* lazy = nullptr) {
   const int alpha = c->PaintAlpha;
-  if (alpha >= 256 || (kind & pkFullAlpha) || !dib) return PaintNow(c, kind, dc, dib, qc);
+  if (alpha >= 256 || (kind & pkFullAlpha) || !dib) return PaintNow(c, kind, dc, dib, qc, lazy);
   if (alpha <= 0) return;
   const TRect clip = dib->GetClipRect();
   if (clip.IsEmpty()) return;
@@ -216,12 +261,37 @@ void PaintRecord(TControl* c, uint32_t kind, HDC dc, TDIB* dib) {
   dib->SetClipRect(saved);
 }
 
+// A record whose visible part is one rectangle and whose control draws into the
+// bitmap: no context work unless the control asks for the context.
+bool PaintLazily(const TQuickPaintItem& item, HDC dc, TDIB* dib, const TRect& area, const TDCState& saved) {
+  TQuickControlCanvasEx* qc = QuickCanvasOf(item.Control);
+  if (item.ClipRgn || !dib || !qc || (item.Kind & pkWindowed) || (qc->QuickFlags & qfClipRects)) return false;
+  const POINT org = saved.Org();
+  TLazyDC lazy{dc, {org.x - item.OffsetX, org.y - item.OffsetY}, item.Bounds.Offset(-org.x, -org.y), saved.Clip()};
+  const TRect box = Intersect(item.Bounds, area);
+  if (box.IsEmpty() || (lazy.SavedClip && !RectInRegion(lazy.SavedClip, vcl::AsRECT(&lazy.Device)))) return true;
+  dib->MoveOrigin(item.OffsetX, item.OffsetY);
+  const TRect dibClip = dib->GetClipRect();
+  try {
+    if (dib->IntersectClipRect(box.Offset(-item.OffsetX, -item.OffsetY)))
+      PaintItem(item.Control, item.Kind, dc, dib, qc, &lazy);
+  } catch (...) {
+    dib->SetClipRect(dibClip);
+    dib->MoveOrigin(-item.OffsetX, -item.OffsetY);
+    throw;
+  }
+  dib->SetClipRect(dibClip);
+  dib->MoveOrigin(-item.OffsetX, -item.OffsetY);
+  return true;
+}
+
 void PaintRecords(TQuickPaintList* list, HDC dc, TDIB* dib, const TRect& area, const TDCState& saved) {
   TListLock lock(list);
   const POINT org = saved.Org();
   for (int i = list->Count - 1; i >= 0; --i) {
     const TQuickPaintItem item = list->Item(i);
     if (Intersect(item.Bounds, area).IsEmpty()) continue;
+    if (PaintLazily(item, dc, dib, area, saved)) continue;
     SetWindowOrgEx(dc, org.x - item.OffsetX, org.y - item.OffsetY, nullptr);
     TRegion clip;
     if (item.ClipRgn) {

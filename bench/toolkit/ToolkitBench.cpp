@@ -22,6 +22,7 @@ using namespace vantor;
 namespace {
 
 bool quick = false;
+bool skipDrawing = false;  // the painter's own cost: every Paint returns at once
 
 class TBenchPanel : public TQuickCustomControl {
  public:
@@ -30,6 +31,7 @@ class TBenchPanel : public TQuickCustomControl {
     SetPaintRoot(this, true);
   }
   void Paint() override {
+    if (skipDrawing) return;
     if (TDIB* d = QuickCanvas()->DIB) d->GradientFill({0, 0, Width(), Height()}, 0xFF303438, 0, 256, 0xFF202226);
   }
 };
@@ -44,7 +46,7 @@ class TBenchControl : public TQuickGraphicControl {
   }
   void Paint() override {
     TDIB* d = QuickCanvas()->DIB;
-    if (!d) return;
+    if (!d || skipDrawing) return;
     const int w = Width(), h = Height();
     switch (shape_) {
       case kBevel:
@@ -165,6 +167,12 @@ int main(int argc, char** argv) {
       knobs[2]->Invalidate();
       UpdateWindow(h);
     });
+    skipDrawing = true;
+    const double emptyFullMs = TimeMs([&] {
+      InvalidateRect(h, nullptr, FALSE);
+      UpdateWindow(h);
+    });
+    skipDrawing = false;
     // What the controls' own drawing costs, without the painter: each straight into a
     // bitmap of the panel's size.
     TDIB canvas(500, 105, 32);
@@ -206,7 +214,7 @@ int main(int argc, char** argv) {
     std::printf("list rebuild + one:      %8.4f ms\n", rebuildMs);
     std::printf("drawing alone (all):     %8.4f ms  (the controls' own Paint into one bitmap)\n", drawMs);
     std::printf("one blit of the panel:   %8.4f ms\n", blitMs);
-    std::printf("painter overhead (full): %8.4f ms  (full repaint less the drawing)\n", fullMs - drawMs);
+    std::printf("full repaint, no drawing:%8.4f ms  (the painter and the system alone)\n", emptyFullMs);
     const char* names[] = {"bevel", "label", "knob", "readout"};
     for (int shape = 0; shape < 4; ++shape) {
       vcl::TControl* c = nullptr;

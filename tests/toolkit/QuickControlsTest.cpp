@@ -138,6 +138,32 @@ TEST_F(ControlBase, AFullPaintTouchesEachPixelOncePerControlThatCoversIt) {
 }
 
 // Alpha as a table: what the screen and a snapshot show at the box's centre.
+TEST_F(ControlBase, ControlsThatDrawWithGDIAreClippedToTheirVisiblePart) {
+  auto* plain = new TGdiBox(owner, RGB(0x20, 0xA0, 0x60));
+  plain->SetBounds(20, 20, 30, 30);
+  plain->SetParent(root);
+  auto* covered = new TGdiBox(owner, RGB(0xA0, 0x20, 0x60));
+  covered->SetBounds(100, 20, 40, 40);
+  covered->SetParent(root);
+  Box(120, 10, 40, 60, kBlue);  // hides the right half of the second
+  Settle();
+  InvalidateRect(root->Handle(), nullptr, FALSE);
+  Repaint();
+  HWND h = root->Handle();
+  EXPECT_EQ(RGB(0x20, 0xA0, 0x60), WindowPixel(h, 20, 20));
+  EXPECT_EQ(RGB(0x20, 0xA0, 0x60), WindowPixel(h, 49, 49));
+  EXPECT_EQ(ScreenColor(kPanelColor), WindowPixel(h, 19, 35)) << "nothing beyond its bounds";
+  EXPECT_EQ(ScreenColor(kPanelColor), WindowPixel(h, 50, 35));
+  EXPECT_EQ(RGB(0xA0, 0x20, 0x60), WindowPixel(h, 110, 40));
+  EXPECT_EQ(ScreenColor(kBlue), WindowPixel(h, 130, 40));
+  EXPECT_EQ(ScreenColor(kPanelColor), WindowPixel(h, 99, 40));
+  // Only one of them invalidated: the other keeps its pixels.
+  plain->Invalidate();
+  Repaint();
+  EXPECT_EQ(RGB(0x20, 0xA0, 0x60), WindowPixel(h, 35, 35));
+  EXPECT_EQ(RGB(0xA0, 0x20, 0x60), WindowPixel(h, 110, 40));
+}
+
 TEST_F(ControlBase, PartialAlphaCrossFadesTheControlOverWhatLiesBelow) {
   TBox* box = Box(50, 20, 40, 40, kRed);
   struct Case {

@@ -83,6 +83,18 @@ class TBox : public TQuickGraphicControl {
   std::string id_;
 };
 
+// A windowless toolkit control that draws with GDI through its canvas only, and
+// deliberately beyond its bounds (the clip must hold it in).
+class TGdiBox : public TQuickGraphicControl {
+ public:
+  TGdiBox(vcl::TComponent* owner, vcl::TColor color) : TQuickGraphicControl(owner), Color(color) {}
+  void Paint() override {
+    Canvas()->Brush()->SetColor(Color);
+    Canvas()->FillRect({-10, -10, Width() + 10, Height() + 10});
+  }
+  vcl::TColor Color;
+};
+
 // A windowed toolkit child (not a root) that fills its area.
 class TInnerPanel : public TQuickCustomControl {
  public:
