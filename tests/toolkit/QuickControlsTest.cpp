@@ -164,6 +164,25 @@ TEST_F(ControlBase, ControlsThatDrawWithGDIAreClippedToTheirVisiblePart) {
   EXPECT_EQ(RGB(0xA0, 0x20, 0x60), WindowPixel(h, 110, 40));
 }
 
+TEST_F(ControlBase, APaintThatFailsGivesBackItsBitmapsAndLeavesTheNextPaintWhole) {
+  TBox* bad = Box(20, 20, 30, 30, kRed);
+  TBox* ghost = Box(60, 20, 30, 30, kBlue);
+  SetPaintAlpha(ghost, 128);  // a second scratch layer in the same paint
+  Settle();
+  const int pool = ScratchPoolSize();
+  bad->Throw = ghost->Throw = true;
+  for (int i = 0; i < 5; ++i) {
+    InvalidateRect(root->Handle(), nullptr, FALSE);
+    Repaint();
+  }
+  EXPECT_LE(ScratchPoolSize(), pool + 1) << "every scratch bitmap went back to the pool";
+  bad->Throw = ghost->Throw = false;
+  InvalidateRect(root->Handle(), nullptr, FALSE);
+  Repaint();
+  EXPECT_EQ(ScreenColor(kRed), WindowPixel(root->Handle(), 30, 30));
+  EXPECT_EQ(bad->QuickCanvas()->DIB, nullptr) << "the canvas lets go of the bitmap";
+}
+
 TEST_F(ControlBase, PartialAlphaCrossFadesTheControlOverWhatLiesBelow) {
   TBox* box = Box(50, 20, 40, 40, kRed);
   struct Case {

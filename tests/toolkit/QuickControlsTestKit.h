@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ class TBox : public TQuickGraphicControl {
       : TQuickGraphicControl(owner), Fill(fill), log_(log), id_(id) {}
   void Paint() override {
     ++Paints;
+    if (Throw) throw std::runtime_error("paint failed");
     TDIB* d = QuickCanvas()->DIB;
     if (!d) return;
     const vcl::TRect c = d->GetClipRect();
@@ -74,6 +76,7 @@ class TBox : public TQuickGraphicControl {
   using TQuickGraphicControl::SetShowDisabled;
   TDIBColor Fill;
   bool Disc = false;
+  bool Throw = false;
   int Paints = 0;
   int OverlayPaints = 0;
   int64_t PaintedPixels = 0;
