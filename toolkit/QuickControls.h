@@ -31,7 +31,8 @@
 // hides the controls below; return an empty rectangle when nothing is certain), and a
 // control that draws beyond its bounds (glows, shadows) overrides GetRect_Outside. A
 // root may answer GetRgn_BaseClip with a region (its own coordinates) outside which
-// nothing is painted; its paint list takes the region over and deletes it.
+// nothing is painted; its paint list takes the region over and deletes it. When what
+// GetRect_Opacity or GetRect_Outside answers changes, call InvalidatePaintList.
 //
 // Everything runs on the user-interface thread.
 #pragma once

@@ -75,33 +75,6 @@ class TDCState {
   bool hasClip_ = false;
 };
 
-// Lends a canvas a bitmap (and, unless it keeps its own, a context) for one paint.
-class TCanvasLend {
- public:
-  TCanvasLend(TQuickControlCanvasEx* cv, HDC dc, TDIB* dib) : cv_(cv), oldDIB_(cv->DIB) {
-    cv->DIB = dib;
-    lend_ = dc && !(cv->QuickFlags & qfKeepCanvasHandle);
-    if (lend_) {
-      cv->Lock();
-      cv->SetHandle(dc);
-    }
-  }
-  ~TCanvasLend() {
-    if (lend_) {
-      cv_->SetHandle(nullptr);
-      cv_->Unlock();
-    }
-    cv_->DIB = oldDIB_;
-  }
-  TCanvasLend(const TCanvasLend&) = delete;
-  TCanvasLend& operator=(const TCanvasLend&) = delete;
-
- private:
-  TQuickControlCanvasEx* cv_;
-  TDIB* oldDIB_;
-  bool lend_ = false;
-};
-
 // The context state a record's paint needs, prepared only when its canvas asks for the
 // context (see TQuickControlCanvasEx::LendLazily).
 struct TLazyDC {
@@ -119,20 +92,35 @@ struct TLazyDC {
   }
 };
 
-class TLazyLend {
+// Lends a canvas a bitmap and, unless it keeps its own, a context for one paint: at
+// once, or (Lazy) set up only when the control asks for it.
+class TCanvasLend {
  public:
-  TLazyLend(TQuickControlCanvasEx* cv, TLazyDC* state, TDIB* dib) : cv_(cv), oldDIB_(cv->DIB) {
+  TCanvasLend(TQuickControlCanvasEx* cv, HDC dc, TDIB* dib, TLazyDC* lazy = nullptr) : cv_(cv), oldDIB_(cv->DIB) {
     cv->DIB = dib;
-    cv->LendLazily(state->DC, &TLazyDC::Prepare, state);
+    if (!dc || (cv->QuickFlags & qfKeepCanvasHandle)) return;
+    mode_ = lazy ? kLazy : kNow;
+    if (lazy) {
+      cv->LendLazily(dc, &TLazyDC::Prepare, lazy);
+    } else {
+      cv->Lock();
+      cv->SetHandle(dc);
+    }
   }
-  ~TLazyLend() {
-    cv_->EndLazyLend();
+  ~TCanvasLend() {
+    if (mode_ == kLazy) {
+      cv_->EndLazyLend();
+    } else if (mode_ == kNow) {
+      cv_->SetHandle(nullptr);
+      cv_->Unlock();
+    }
     cv_->DIB = oldDIB_;
   }
-  TLazyLend(const TLazyLend&) = delete;
-  TLazyLend& operator=(const TLazyLend&) = delete;
+  TCanvasLend(const TCanvasLend&) = delete;
+  TCanvasLend& operator=(const TCanvasLend&) = delete;
 
  private:
+  enum { kNone, kNow, kLazy } mode_ = kNone;
   TQuickControlCanvasEx* cv_;
   TDIB* oldDIB_;
 };
@@ -213,13 +201,8 @@ void PaintNow(TControl* c, uint32_t kind, HDC dc, TDIB* dib, TQuickControlCanvas
     PaintQuickWindow(static_cast<TWinControl*>(c), dc, dib);
     return;
   }
-  if (lazy && lazy->DC == dc && !(qc->QuickFlags & qfKeepCanvasHandle)) {
-    TLazyLend lend(qc, lazy, dib);
-    CallPaint(c, kind, dib, qc);
-  } else {
-    TCanvasLend lend(qc, dc, dib);
-    CallPaint(c, kind, dib, qc);
-  }
+  TCanvasLend lend(qc, dc, dib, lazy && lazy->DC == dc ? lazy : nullptr);
+  CallPaint(c, kind, dib, qc);
 }
 
 // One record at the control's paint alpha.
