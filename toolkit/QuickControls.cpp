@@ -1078,7 +1078,10 @@ void ScrollArea(TControl* Control, const TRect& Rect, int DX, int DY, int Flags)
     HRGN rest = CreateRectRgn(0, 0, 0, 0);
     const bool allPending = CombineRgn(rest, area, pending, RGN_DIFF) == NULLREGION;
     if (!allPending) {
-      if (kind != NULLREGION && kind != ERROR) OffsetRgn(inside, DX, DY);
+      if (kind != NULLREGION && kind != ERROR) {
+        OffsetRgn(inside, DX, DY);  // pending damage travels with the pixels, within Rect
+        CombineRgn(inside, inside, area, RGN_AND);
+      }
       ValidateRect(h, vcl::AsRECT(&r));
       HRGN uncovered = CreateRectRgn(0, 0, 0, 0);
       ScrollWindowEx(h, DX, DY, vcl::AsRECT(&r), vcl::AsRECT(&r), uncovered, nullptr, 0);

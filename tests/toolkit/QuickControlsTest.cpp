@@ -710,6 +710,17 @@ TEST_F(ControlBase, ScrollAreaMovesOrInvalidatesTheRectangleInTheRoot) {
     ScrollArea(inner, {0, 0, 100, 60}, 0, 10, k.flags);
     EXPECT_EQ(PendingBox(root->Handle()), k.pending);
   }
+  // Flag 1: damage waiting inside the area moves with the pixels, never out of it.
+  Settle();
+  const TRect damage(60, 60, 80, 78);  // near the bottom of the area (50, 20, 150, 80)
+  RedrawWindow(root->Handle(), vcl::AsRECT(&damage), nullptr, RDW_INVALIDATE | RDW_NOCHILDREN);
+  ScrollArea(inner, {0, 0, 100, 60}, 0, 10, 1);
+  HRGN pending = CreateRectRgn(0, 0, 0, 0);
+  GetUpdateRgn(root->Handle(), pending, FALSE);
+  EXPECT_TRUE(PtInRegion(pending, 65, 75)) << "moved down by 10, cut at the area's bottom";
+  EXPECT_FALSE(PtInRegion(pending, 65, 82));
+  EXPECT_TRUE(PtInRegion(pending, 55, 25)) << "the uncovered strip";
+  DeleteObject(pending);
   // Flag 1 with the whole area already pending scrolls nothing.
   Settle();
   inner->Invalidate();
