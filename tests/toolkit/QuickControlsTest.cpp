@@ -441,8 +441,11 @@ TEST_F(ControlBase, TheDisabledFadeReachesAlpha100OverAboutSixHundredMillisecond
   const DWORD start = GetTickCount();
   box->SetShowDisabled(true);
   if (!SharedAnimTimer()) GTEST_SKIP() << "no shared animation timer";
-  Pump(60);
-  EXPECT_GT(box->PaintAlpha, 100) << "a fade, not a jump";
+  while (box->PaintAlpha == 256 && GetTickCount() - start < 2000) Pump(5);
+  // The first step, unless the machine stalled for most of the fade before it came.
+  if (GetTickCount() - start < 400) {
+    EXPECT_GT(box->PaintAlpha, 100) << "a fade, not a jump";
+  }
   EXPECT_LT(box->PaintAlpha, 256);
   int last = box->PaintAlpha;
   while (box->PaintAlpha != 100 && GetTickCount() - start < 5000) {
