@@ -10,6 +10,7 @@
 #include "platform/TouchTools.h"
 #include "toolkit/QuickPaintList.h"
 #include "vcl/Controls_p.h"
+#include "vcl/Screen.h"
 
 namespace vantor {
 
@@ -82,6 +83,12 @@ void ShowDisabledOf(C* c, float& state, bool value) {
     return;
   }
   const float a = std::fabs(state);
+  if (a == (value ? 1.0f : 0.0f)) {  // already there: nothing to fade
+    StopAnimation(&FadeTick<C>, c);
+    state = a;
+    SetPaintAlpha(c, FadeAlpha(state));
+    return;
+  }
   state = value ? a : -a;
   if (!StartAnimation(false, &FadeTick<C>, c)) {
     state = value ? 1.0f : 0.0f;
@@ -95,7 +102,7 @@ bool FadeStepOf(TControl* c, float& state) {
   if (fontcache::TAnimTimer* t = SharedAnimTimer())
     interval = static_cast<double>(t->Ops->GetPeriod(t)) * std::max(1, t->Ops->TicksSinceLastCall(t));
   bool done;
-  if (state >= 0) {
+  if (!std::signbit(state)) {
     state = static_cast<float>((state - 1) * std::pow(0.01, interval / 600) + 1);
     done = state >= 1 - 1 / 156.0f;
     if (done) state = 1;
@@ -145,6 +152,28 @@ bool HandleRightPress(TControl* c, TMessage& m) {
   return false;
 }
 
+// What the flag word says about the control style, the same for every kind of control.
+void SetFlagStyles(TControl* c, TQuickFlags f) {
+  c->QuickFlags = f;
+  c->ControlStyle.Set(vcl::csQuickTransparent, f & qfTransparent);
+  c->ControlStyle.Set(vcl::csOpaque, !(f & qfTransparent));
+}
+
+// The font's own change notice: the control no longer follows its parent's font.
+void OwnFontChanged(TControl* c) {
+  if (c->IsReading()) return;
+  c->SetParentFont(false);
+  c->Perform(vcl::CM_FONTCHANGED, 0, 0);
+}
+
+TQuickFont* MadeQuickFont(TQuickFont*& font, const vcl::TNotifyEvent& onChange) {
+  if (!font) {
+    font = new TQuickFont;
+    font->OnChange = onChange;
+  }
+  return font;
+}
+
 void ForgetControl(TControl* c) {
   if (gQuickCapture == c) ReleaseQuickCapture(c);
   if (gLastRightPressed == c) gLastRightPressed = nullptr;
@@ -166,6 +195,31 @@ TQuickControlCanvasEx::~TQuickControlCanvasEx() { delete paintList_; }
 TQuickPaintList* TQuickControlCanvasEx::PaintList() {
   if (!paintList_) paintList_ = new TQuickPaintList;
   return paintList_;
+}
+
+void TQuickControlCanvasEx::LendLazily(HDC DC, TPrepareDC Prepare, void* Data) {
+  lazyDC_ = DC;
+  prepare_ = Prepare;
+  prepareData_ = Data;
+  Lock();
+}
+
+void TQuickControlCanvasEx::EndLazyLend() {
+  lazyDC_ = nullptr;
+  if (lazyLent_) {
+    lazyLent_ = false;
+    SetHandle(nullptr);
+  }
+  Unlock();
+}
+
+void TQuickControlCanvasEx::CreateHandle() {
+  if (!lazyDC_) return TControlCanvas::CreateHandle();
+  HDC dc = lazyDC_;
+  lazyDC_ = nullptr;
+  if (prepare_) prepare_(prepareData_);
+  lazyLent_ = true;
+  SetHandle(dc);
 }
 
 TQuickControlCanvasEx* QuickCanvasOf(const TControl* Control) {
@@ -198,14 +252,7 @@ TQuickGraphicControl::~TQuickGraphicControl() {
 
 void TQuickGraphicControl::SetQuickFlags(TQuickFlags Flags) {
   const TQuickFlags old = QuickFlags;
-  QuickFlags = Flags;
-  if (Flags & qfTransparent) {
-    ControlStyle.Include(vcl::csQuickTransparent);
-    ControlStyle.Exclude(vcl::csOpaque);
-  } else {
-    ControlStyle.Exclude(vcl::csQuickTransparent);
-    ControlStyle.Include(vcl::csOpaque);
-  }
+  SetFlagStyles(this, Flags);
   canvas_->QuickFlags = Flags;
   if ((old ^ Flags) & qfHotMargins) UpdateClientRect();
   if ((old ^ Flags) & (qfTransparent | qfNoPaint | qfOverlay) && Parent()) {
@@ -220,11 +267,7 @@ void TQuickGraphicControl::SetSolid(bool Value) {
 }
 
 TQuickFont* TQuickGraphicControl::QuickFont() {
-  if (!quickFont_) {
-    quickFont_ = new TQuickFont;
-    quickFont_->OnChange = vcl::MakeEvent<&TQuickGraphicControl::FontChanged>(this);
-  }
-  return quickFont_;
+  return MadeQuickFont(quickFont_, vcl::MakeEvent<&TQuickGraphicControl::FontChanged>(this));
 }
 
 void TQuickGraphicControl::SetQuickFont(TQuickFont* Value) {
@@ -234,11 +277,7 @@ void TQuickGraphicControl::SetQuickFont(TQuickFont* Value) {
 
 bool TQuickGraphicControl::IsQuickFontStored() const { return !(ParentFont() && ParentHasQuickFont(this)); }
 
-void TQuickGraphicControl::FontChanged(vcl::TObject*) {
-  if (IsReading()) return;
-  SetParentFont(false);
-  Perform(vcl::CM_FONTCHANGED, 0, 0);
-}
+void TQuickGraphicControl::FontChanged(vcl::TObject*) { OwnFontChanged(this); }
 
 void TQuickGraphicControl::UpdateClientRect() {
   if (QuickFlags & qfHotMargins) {
@@ -361,14 +400,7 @@ TQuickWinControl::~TQuickWinControl() {
 
 void TQuickWinControl::SetQuickFlags(TQuickFlags Flags) {
   const TQuickFlags old = QuickFlags;
-  QuickFlags = Flags;
-  if (Flags & qfTransparent) {
-    ControlStyle.Include(vcl::csQuickTransparent);
-    ControlStyle.Exclude(vcl::csOpaque);
-  } else {
-    ControlStyle.Exclude(vcl::csQuickTransparent);
-    ControlStyle.Include(vcl::csOpaque);
-  }
+  SetFlagStyles(this, Flags);
   if (auto* cv = QuickCanvasOf(this)) cv->QuickFlags = Flags;
   UpdateWindowStyle();
   if ((old ^ Flags) & (qfTransparent | qfNoPaint | qfOverlay | qfPaintRoot | qfNoFlicker)) {
@@ -399,11 +431,7 @@ void TQuickWinControl::SetSolid(bool Value) {
 }
 
 TQuickFont* TQuickWinControl::QuickFont() {
-  if (!quickFont_) {
-    quickFont_ = new TQuickFont;
-    quickFont_->OnChange = vcl::MakeEvent<&TQuickWinControl::FontChanged>(this);
-  }
-  return quickFont_;
+  return MadeQuickFont(quickFont_, vcl::MakeEvent<&TQuickWinControl::FontChanged>(this));
 }
 
 void TQuickWinControl::SetQuickFont(TQuickFont* Value) {
@@ -413,16 +441,13 @@ void TQuickWinControl::SetQuickFont(TQuickFont* Value) {
 
 bool TQuickWinControl::IsQuickFontStored() const { return !(ParentFont() && ParentHasQuickFont(this)); }
 
-void TQuickWinControl::FontChanged(vcl::TObject*) {
-  if (IsReading()) return;
-  SetParentFont(false);
-  Perform(vcl::CM_FONTCHANGED, 0, 0);
-}
+void TQuickWinControl::FontChanged(vcl::TObject*) { OwnFontChanged(this); }
 
 void TQuickWinControl::Invalidate() {
   if (!HandleAllocated()) return;
-  const bool root = QuickFlags & qfPaintRoot;
-  if (!root && Parent()) {
+  // Only a root above paints this window; without one it paints itself.
+  TPoint off;
+  if (!(QuickFlags & qfPaintRoot) && Parent() && FindPaintRoot(this, off) != this) {
     if (Visible()) InvalidateRectThroughRoot(Parent(), this, GetRect_Outside().Offset(Left(), Top()));
     return;
   }
@@ -537,26 +562,35 @@ void TQuickWinControl::CreateWindowHandle(const vcl::TCreateParams& Params) {
 void TQuickWinControl::Dispatch(TMessage& m) {
   switch (m.Msg) {
     case WM_CAPTURECHANGED: {
+      // Another window took the capture: whatever drag ran here ends with a release at
+      // (-1, -1). Our own releases (button up, ReleaseQuickCapture) send nothing, so a
+      // control never sees a stray release before its real one.
       HWND own = HandleAllocated() ? Handle() : nullptr;
-      if (!gTakingCapture && reinterpret_cast<HWND>(m.LParam) != own) {
+      const HWND taker = reinterpret_cast<HWND>(m.LParam);
+      if (!gTakingCapture && taker && taker != own) {
         TControlWatch self(this);
-        // A windowless child that held the toolkit capture through this window ends
-        // its drag too: the capture has gone elsewhere.
         TControl* held = gQuickCapture;
         if (held && held != this && held->Parent() == this) {
           gQuickCapture = nullptr;
           held->MouseUp(vcl::mbLeft, {}, -1, -1);
           if (!self.Alive()) return;
         }
-        if (gQuickCapture != this) {
-          MouseUp(vcl::mbLeft, {}, -1, -1);
-          if (!self.Alive()) return;
-        } else {
-          gQuickCapture = nullptr;
-        }
+        if (gQuickCapture == this) gQuickCapture = nullptr;
+        MouseUp(vcl::mbLeft, {}, -1, -1);
+        if (!self.Alive()) return;
       }
       break;
     }
+    case WM_SETCURSOR:
+      // The window class has no cursor: where no control names one, the toolkit's
+      // default cursor shows, never whatever the pointer brought along.
+      TWinControl::Dispatch(m);
+      if (m.Result == 0 && HandleAllocated() && reinterpret_cast<HWND>(m.WParam) == Handle() &&
+          static_cast<int16_t>(LOWORD(m.LParam)) == HTCLIENT) {
+        ::SetCursor(vcl::Screen()->Cursors(vcl::crDefault));
+        m.Result = 1;
+      }
+      return;
     case WM_ERASEBKGND:
       if (QuickFlags & qfEraseBackground) return DefaultHandler(m);
       m.Result = 1;
@@ -706,9 +740,7 @@ void SetControlQuickFlags(TControl* Control, TQuickFlags Flags) {
   if (!Control) return;
   // A form with a toolkit canvas.
   const TQuickFlags old = Control->QuickFlags;
-  Control->QuickFlags = Flags;
-  Control->ControlStyle.Set(vcl::csQuickTransparent, Flags & qfTransparent);
-  Control->ControlStyle.Set(vcl::csOpaque, !(Flags & qfTransparent));
+  SetFlagStyles(Control, Flags);
   if (auto* cv = QuickCanvasOf(Control)) cv->QuickFlags = Flags;
   if (auto* w = dynamic_cast<TWinControl*>(Control); w && w->HandleAllocated() && ((old ^ Flags) & qfPaintRoot)) {
     const LONG style = GetWindowLongW(w->Handle(), GWL_STYLE);
@@ -891,10 +923,11 @@ void PaintControlToDIB(TControl* Control, TDIB& DIB, int X, int Y) {
     Control->ControlState.Include(vcl::csPaintCopy);
     cv->DIB = &DIB;
     try {
-      if (cv->QuickFlags & qfKeepCanvasHandle) {
+      HDC dc = OwnDC(DIB);
+      if ((cv->QuickFlags & qfKeepCanvasHandle) || !dc) {
         Control->Paint();
       } else {
-        vcl::TCanvasDCScope lend(cv, DIB.DC());
+        vcl::TCanvasDCScope lend(cv, dc);
         Control->Paint();
       }
     } catch (...) {
@@ -915,11 +948,25 @@ void PaintWindowToDIB(TControl* Control, TDIB& DIB, int X, int Y) {
   TWinControl* root = FindPaintRoot(Control, off);
   if (!root || !QuickCanvasOf(root)) return;
   EnsureList(root);
+  TRect area = Intersect(Control->GetRect_Outside().Offset(off), {0, 0, root->Width(), root->Height()});
+  if (!OwnDC(DIB)) {
+    // A bitmap without a context of its own gets the picture through a scratch layer.
+    const TRect target = Intersect(area.Offset(X - off.X, Y - off.Y), DIB.GetClipRect());
+    if (target.IsEmpty()) return;
+    TDIB* s = AcquireScratchDIB(target.Width(), target.Height());
+    try {
+      PaintWindowToDIB(Control, *s, X - target.Left, Y - target.Top);
+    } catch (...) {
+      ReleaseScratchDIB(s);
+      throw;
+    }
+    s->DrawOn(DIB, target.Left, target.Top, {0, 0, target.Width(), target.Height()});
+    ReleaseScratchDIB(s);
+    return;
+  }
   // The control's top-left lands at (X, Y): the root's origin at (X - off.X, Y - off.Y).
   TDIBOriginScope origin(DIB, X - off.X, Y - off.Y);
   const TRect savedClip = DIB.GetClipRect();
-  TRect area = Control->GetRect_Outside().Offset(off);
-  if (!dynamic_cast<TWinControl*>(Control)) area = Intersect(area, {0, 0, root->Width(), root->Height()});
   if (DIB.IntersectClipRect(area)) PaintQuickWindow(root, DIB.DC(), &DIB);
   DIB.SetClipRect(savedClip);
 }
@@ -1031,7 +1078,10 @@ void ScrollArea(TControl* Control, const TRect& Rect, int DX, int DY, int Flags)
     HRGN rest = CreateRectRgn(0, 0, 0, 0);
     const bool allPending = CombineRgn(rest, area, pending, RGN_DIFF) == NULLREGION;
     if (!allPending) {
-      if (kind != NULLREGION && kind != ERROR) OffsetRgn(inside, DX, DY);
+      if (kind != NULLREGION && kind != ERROR) {
+        OffsetRgn(inside, DX, DY);  // pending damage travels with the pixels, within Rect
+        CombineRgn(inside, inside, area, RGN_AND);
+      }
       ValidateRect(h, vcl::AsRECT(&r));
       HRGN uncovered = CreateRectRgn(0, 0, 0, 0);
       ScrollWindowEx(h, DX, DY, vcl::AsRECT(&r), vcl::AsRECT(&r), uncovered, nullptr, 0);

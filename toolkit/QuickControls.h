@@ -29,7 +29,10 @@
 // at 96 pixels per inch and converted with QuickCanvas()->DispMetrics. A control that
 // does not fill its whole rectangle overrides GetRect_Opacity (only what it returns
 // hides the controls below; return an empty rectangle when nothing is certain), and a
-// control that draws beyond its bounds (glows, shadows) overrides GetRect_Outside.
+// control that draws beyond its bounds (glows, shadows) overrides GetRect_Outside. A
+// root may answer GetRgn_BaseClip with a region (its own coordinates) outside which
+// nothing is painted; its paint list takes the region over and deletes it. When what
+// GetRect_Opacity or GetRect_Outside answers changes, call InvalidatePaintList.
 //
 // Everything runs on the user-interface thread.
 #pragma once
@@ -118,8 +121,21 @@ class TQuickControlCanvasEx : public vcl::TControlCanvas {
   TDispMetrics* DispMetrics;
   bool InOverlayPass = false;
 
+  // The painter lends a context that is set up (origin, clip) only when Handle() is
+  // first asked for: most toolkit controls draw into the bitmap alone.
+  using TPrepareDC = void (*)(void* Data);
+  void LendLazily(HDC DC, TPrepareDC Prepare, void* Data);
+  void EndLazyLend();
+
+ protected:
+  void CreateHandle() override;
+
  private:
   TQuickPaintList* paintList_ = nullptr;
+  HDC lazyDC_ = nullptr;
+  TPrepareDC prepare_ = nullptr;
+  void* prepareData_ = nullptr;
+  bool lazyLent_ = false;
 };
 
 // The toolkit canvas of any control, or nullptr when it has none.

@@ -75,19 +75,42 @@ class TDCState {
   bool hasClip_ = false;
 };
 
-// Lends a canvas a bitmap (and, unless it keeps its own, a context) for one paint.
+// The context state a record's paint needs, prepared only when its canvas asks for the
+// context (see TQuickControlCanvasEx::LendLazily).
+struct TLazyDC {
+  HDC DC;
+  POINT Org;       // window origin for the record
+  TRect Device;    // the record's bounds in device coordinates
+  HRGN SavedClip;  // the paint's own clip (device coordinates), or 0
+  static void Prepare(void* data) {
+    const auto* s = static_cast<const TLazyDC*>(data);
+    SetWindowOrgEx(s->DC, s->Org.x, s->Org.y, nullptr);
+    HRGN clip = CreateRectRgnIndirect(vcl::AsRECT(&s->Device));
+    if (s->SavedClip) CombineRgn(clip, clip, s->SavedClip, RGN_AND);
+    SelectClipRgn(s->DC, clip);
+    DeleteObject(clip);
+  }
+};
+
+// Lends a canvas a bitmap and, unless it keeps its own, a context for one paint: at
+// once, or (Lazy) set up only when the control asks for it.
 class TCanvasLend {
  public:
-  TCanvasLend(TQuickControlCanvasEx* cv, HDC dc, TDIB* dib) : cv_(cv), oldDIB_(cv->DIB) {
+  TCanvasLend(TQuickControlCanvasEx* cv, HDC dc, TDIB* dib, TLazyDC* lazy = nullptr) : cv_(cv), oldDIB_(cv->DIB) {
     cv->DIB = dib;
-    lend_ = dc && !(cv->QuickFlags & qfKeepCanvasHandle);
-    if (lend_) {
+    if (!dc || (cv->QuickFlags & qfKeepCanvasHandle)) return;
+    mode_ = lazy ? kLazy : kNow;
+    if (lazy) {
+      cv->LendLazily(dc, &TLazyDC::Prepare, lazy);
+    } else {
       cv->Lock();
       cv->SetHandle(dc);
     }
   }
   ~TCanvasLend() {
-    if (lend_) {
+    if (mode_ == kLazy) {
+      cv_->EndLazyLend();
+    } else if (mode_ == kNow) {
       cv_->SetHandle(nullptr);
       cv_->Unlock();
     }
@@ -97,9 +120,9 @@ class TCanvasLend {
   TCanvasLend& operator=(const TCanvasLend&) = delete;
 
  private:
+  enum { kNone, kNow, kLazy } mode_ = kNone;
   TQuickControlCanvasEx* cv_;
   TDIB* oldDIB_;
-  bool lend_ = false;
 };
 
 // Keeps a list from being rebuilt while its records are being replayed.
@@ -154,12 +177,7 @@ std::vector<TRect> ClipRects(HDC dc) {
   return out;
 }
 
-void PaintNow(TControl* c, uint32_t kind, HDC dc, TDIB* dib, TQuickControlCanvasEx* qc) {
-  if (kind & pkWindowed) {
-    PaintQuickWindow(static_cast<TWinControl*>(c), dc, dib);
-    return;
-  }
-  TCanvasLend lend(qc, dc, dib);
+void CallPaint(TControl* c, uint32_t kind, TDIB* dib, TQuickControlCanvasEx* qc) {
   TQuickPaintStats& stats = QuickPaintStats();
   ++stats.Paints;
   if (dib) stats.Pixels += static_cast<int64_t>(dib->GetClipRect().Width()) * dib->GetClipRect().Height();
@@ -177,10 +195,20 @@ void PaintNow(TControl* c, uint32_t kind, HDC dc, TDIB* dib, TQuickControlCanvas
   }
 }
 
+// Lazy: the context is the record's, set up only if the control asks for it.
+void PaintNow(TControl* c, uint32_t kind, HDC dc, TDIB* dib, TQuickControlCanvasEx* qc, TLazyDC* lazy = nullptr) {
+  if (kind & pkWindowed) {
+    PaintQuickWindow(static_cast<TWinControl*>(c), dc, dib);
+    return;
+  }
+  TCanvasLend lend(qc, dc, dib, lazy && lazy->DC == dc ? lazy : nullptr);
+  CallPaint(c, kind, dib, qc);
+}
+
 // One record at the control's paint alpha.
-void PaintItem(TControl* c, uint32_t kind, HDC dc, TDIB* dib, TQuickControlCanvasEx* qc) {
+void PaintItem(TControl* c, uint32_t kind, HDC dc, TDIB* dib, TQuickControlCanvasEx* qc, TLazyDC* lazy = nullptr) {
   const int alpha = c->PaintAlpha;
-  if (alpha >= 256 || (kind & pkFullAlpha) || !dib) return PaintNow(c, kind, dc, dib, qc);
+  if (alpha >= 256 || (kind & pkFullAlpha) || !dib) return PaintNow(c, kind, dc, dib, qc, lazy);
   if (alpha <= 0) return;
   const TRect clip = dib->GetClipRect();
   if (clip.IsEmpty()) return;
@@ -216,12 +244,37 @@ void PaintRecord(TControl* c, uint32_t kind, HDC dc, TDIB* dib) {
   dib->SetClipRect(saved);
 }
 
+// A record whose visible part is one rectangle and whose control draws into the
+// bitmap: no context work unless the control asks for the context.
+bool PaintLazily(const TQuickPaintItem& item, HDC dc, TDIB* dib, const TRect& area, const TDCState& saved) {
+  TQuickControlCanvasEx* qc = QuickCanvasOf(item.Control);
+  if (item.ClipRgn || !dib || !qc || (item.Kind & pkWindowed) || (qc->QuickFlags & qfClipRects)) return false;
+  const POINT org = saved.Org();
+  TLazyDC lazy{dc, {org.x - item.OffsetX, org.y - item.OffsetY}, item.Bounds.Offset(-org.x, -org.y), saved.Clip()};
+  const TRect box = Intersect(item.Bounds, area);
+  if (box.IsEmpty() || (lazy.SavedClip && !RectInRegion(lazy.SavedClip, vcl::AsRECT(&lazy.Device)))) return true;
+  dib->MoveOrigin(item.OffsetX, item.OffsetY);
+  const TRect dibClip = dib->GetClipRect();
+  try {
+    if (dib->IntersectClipRect(box.Offset(-item.OffsetX, -item.OffsetY)))
+      PaintItem(item.Control, item.Kind, dc, dib, qc, &lazy);
+  } catch (...) {
+    dib->SetClipRect(dibClip);
+    dib->MoveOrigin(-item.OffsetX, -item.OffsetY);
+    throw;
+  }
+  dib->SetClipRect(dibClip);
+  dib->MoveOrigin(-item.OffsetX, -item.OffsetY);
+  return true;
+}
+
 void PaintRecords(TQuickPaintList* list, HDC dc, TDIB* dib, const TRect& area, const TDCState& saved) {
   TListLock lock(list);
   const POINT org = saved.Org();
   for (int i = list->Count - 1; i >= 0; --i) {
     const TQuickPaintItem item = list->Item(i);
     if (Intersect(item.Bounds, area).IsEmpty()) continue;
+    if (PaintLazily(item, dc, dib, area, saved)) continue;
     SetWindowOrgEx(dc, org.x - item.OffsetX, org.y - item.OffsetY, nullptr);
     TRegion clip;
     if (item.ClipRgn) {
@@ -310,7 +363,9 @@ void PaintParentBackground(TControl* c, TDIB& dib, const TRect& work) {
 
 // ---- TDIBOriginScope ----------------------------------------------------------------------
 
-TDIBOriginScope::TDIBOriginScope(TDIB& DIB, int DX, int DY) : dib_(DIB), dc_(DIB.DC()), dx_(DX), dy_(DY) {
+HDC OwnDC(TDIB& DIB) { return DIB.IsMemoryImage() || DIB.ExternalMemory() ? nullptr : DIB.DC(); }
+
+TDIBOriginScope::TDIBOriginScope(TDIB& DIB, int DX, int DY) : dib_(DIB), dc_(OwnDC(DIB)), dx_(DX), dy_(DY) {
   dib_.MoveOrigin(DX, DY);
   if (dc_) {
     GetWindowOrgEx(dc_, &org_);
@@ -351,7 +406,10 @@ void TPaintListBuilder::Build() {
   }
   TQuickControlCanvasEx* cv = QuickCanvasOf(c);
   if (IsRootControl(c) && !base_) {
+    // Without a base region of its own a root still gets one, so that the windows it
+    // does not paint are cut out of its blit; one that covers everything is dropped.
     base_ = c->GetRgn_BaseClip();
+    if (!base_) base_ = CreateRectRgnIndirect(vcl::AsRECT(&rect_));
     list_->BaseClipRgn = base_;
   }
   const TRect area = Intersect({0, 0, c->Width(), c->Height()}, rect_);
@@ -401,7 +459,9 @@ void TPaintListBuilder::AddWindowedChild(TWinControl* w, const TRect& area) {
     vis = copy.get();
   }
   OffsetRgn(vis, -x, -y);
-  BuildPaintList(w, nullptr, vis, Intersect(w->GetRect_Outside(), area.Offset(-x, -y)));
+  if (base_) OffsetRgn(base_, -x, -y);
+  BuildPaintList(w, base_, vis, Intersect(w->GetRect_Outside(), area.Offset(-x, -y)));
+  if (base_) OffsetRgn(base_, x, y);
   if (opaque) OffsetRgn(vis, x, y);
 }
 
@@ -434,9 +494,20 @@ void PaintQuickWindow(TWinControl* W, HDC DC, TDIB* DIB) {
   HWND hwnd = W->HandleAllocated() ? W->Handle() : nullptr;
   if (real && !hwnd) return;
   vcl::TPoint off;
-  if (real && FindPaintRoot(W, off) != W) {
-    ValidateRgn(hwnd, nullptr);  // the root paints this window's pixels
-    return;
+  if (real) {
+    TWinControl* root = FindPaintRoot(W, off);
+    if (root != W) {
+      // The root paints this window's pixels: what the system asked of this window
+      // (an area a resize exposed, say) is handed to the root, then validated here.
+      TRegion pending(CreateRectRgn(0, 0, 0, 0));
+      const int kind = GetUpdateRgn(hwnd, pending.get(), FALSE);
+      if (kind != NULLREGION && kind != ERROR && root->HandleAllocated()) {
+        OffsetRgn(pending.get(), off.X, off.Y);
+        RedrawWindow(root->Handle(), nullptr, pending.get(), RDW_INVALIDATE | RDW_NOCHILDREN);
+      }
+      ValidateRgn(hwnd, nullptr);
+      return;
+    }
   }
   if (IsRootControl(W)) {
     TQuickPaintList* l = cv->PaintList();

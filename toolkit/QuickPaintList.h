@@ -12,6 +12,10 @@
 
 namespace vantor {
 
+// The device context of a bitmap that has one of its own (a DIB section); nullptr for
+// memory images and wrapped memory, which must not be converted behind their owner's back.
+HDC OwnDC(TDIB& DIB);
+
 // Moves a bitmap's origin (and its context's window origin) for one scope.
 class TDIBOriginScope {
  public:

@@ -22,6 +22,7 @@ using namespace vantor;
 namespace {
 
 bool quick = false;
+bool skipDrawing = false;  // the painter's own cost: every Paint returns at once
 
 class TBenchPanel : public TQuickCustomControl {
  public:
@@ -30,6 +31,7 @@ class TBenchPanel : public TQuickCustomControl {
     SetPaintRoot(this, true);
   }
   void Paint() override {
+    if (skipDrawing) return;
     if (TDIB* d = QuickCanvas()->DIB) d->GradientFill({0, 0, Width(), Height()}, 0xFF303438, 0, 256, 0xFF202226);
   }
 };
@@ -44,7 +46,7 @@ class TBenchControl : public TQuickGraphicControl {
   }
   void Paint() override {
     TDIB* d = QuickCanvas()->DIB;
-    if (!d) return;
+    if (!d || skipDrawing) return;
     const int w = Width(), h = Height();
     switch (shape_) {
       case kBevel:
@@ -70,6 +72,17 @@ class TBenchControl : public TQuickGraphicControl {
  private:
   TShape shape_;
 };
+
+// The floor under any paint: a plain window that only validates (BeginPaint, EndPaint).
+LRESULT CALLBACK BarePaintProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT ps;
+    BeginPaint(h, &ps);
+    EndPaint(h, &ps);
+    return 0;
+  }
+  return DefWindowProcW(h, msg, w, l);
+}
 
 // Best time of a few rounds, in milliseconds per call.
 double TimeMs(const std::function<void()>& f) {
@@ -102,7 +115,7 @@ int main(int argc, char** argv) {
     auto* panel = new TBenchPanel(owner);
     panel->SetBounds(0, 0, 500, 105);
     panel->SetParentWindow(host.hwnd);
-    std::vector<TBenchControl*> knobs;
+    std::vector<TBenchControl*> knobs, readouts;
     for (int i = 0; i < 6; ++i) {
       const int x = 8 + i * 82;
       auto add = [&](TShape s, int l, int t, int w, int h) {
@@ -114,7 +127,7 @@ int main(int argc, char** argv) {
       add(kBevel, x, 6, 76, 93);
       add(kLabel, x + 8, 10, 60, 14);
       knobs.push_back(add(kKnob, x + 16, 28, 44, 44));
-      add(kReadout, x + 8, 76, 60, 18);
+      readouts.push_back(add(kReadout, x + 8, 76, 60, 18));
       add(kLabel, x + 12, 78, 52, 14);
     }
     vcltest::Pump();
@@ -141,11 +154,25 @@ int main(int argc, char** argv) {
       knobs[2]->Invalidate();
       UpdateWindow(h);
     });
+    stats = {};
+    readouts[3]->Invalidate();
+    UpdateWindow(h);
+    const int readoutTouched = stats.Paints;
+    const double readoutMs = TimeMs([&] {
+      readouts[3]->Invalidate();
+      UpdateWindow(h);
+    });
     const double rebuildMs = TimeMs([&] {
       InvalidatePaintList(panel);
       knobs[2]->Invalidate();
       UpdateWindow(h);
     });
+    skipDrawing = true;
+    const double emptyFullMs = TimeMs([&] {
+      InvalidateRect(h, nullptr, FALSE);
+      UpdateWindow(h);
+    });
+    skipDrawing = false;
     // What the controls' own drawing costs, without the painter: each straight into a
     // bitmap of the panel's size.
     TDIB canvas(500, 105, 32);
@@ -163,15 +190,31 @@ int main(int argc, char** argv) {
       canvas.DrawToDC(dc, 0, 0, {0, 0, 500, 105});
       ReleaseDC(h, dc);
     });
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = BarePaintProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ToolkitBenchBare";
+    RegisterClassW(&wc);
+    HWND bare = CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, 500, 105, host.hwnd, nullptr,
+                                wc.hInstance, nullptr);
+    const RECT small{100, 80, 160, 98};
+    const double floorMs = TimeMs([&] {
+      RedrawWindow(bare, &small, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN);
+      UpdateWindow(bare);
+    });
+    DestroyWindow(bare);
     std::printf("root 500 x 105, %d windowless children\n", panel->ControlCount());
     std::printf("full repaint:            %8.4f ms  (%d controls painted, %.0f pixels given, aim < 1 ms)\n", fullMs,
                 fullTouched, fullPixels);
     std::printf("one-control repaint:     %8.4f ms  (%d controls painted, %.0f pixels given, aim < 0.1 ms)\n", oneMs,
                 oneTouched, onePixels);
+    std::printf("one readout repaint:     %8.4f ms  (%d controls painted: a cheap control, mostly the painter)\n",
+                readoutMs, readoutTouched);
+    std::printf("system floor of a paint: %8.4f ms  (invalidate, BeginPaint, EndPaint of a bare window)\n", floorMs);
     std::printf("list rebuild + one:      %8.4f ms\n", rebuildMs);
     std::printf("drawing alone (all):     %8.4f ms  (the controls' own Paint into one bitmap)\n", drawMs);
     std::printf("one blit of the panel:   %8.4f ms\n", blitMs);
-    std::printf("painter overhead (full): %8.4f ms  (full repaint less the drawing)\n", fullMs - drawMs);
+    std::printf("full repaint, no drawing:%8.4f ms  (the painter and the system alone)\n", emptyFullMs);
     const char* names[] = {"bevel", "label", "knob", "readout"};
     for (int shape = 0; shape < 4; ++shape) {
       vcl::TControl* c = nullptr;

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstring>
+#include <tuple>
 
 #include <shlobj.h>
 
@@ -137,6 +138,51 @@ TEST_F(ControlBase, AFullPaintTouchesEachPixelOncePerControlThatCoversIt) {
 }
 
 // Alpha as a table: what the screen and a snapshot show at the box's centre.
+TEST_F(ControlBase, ControlsThatDrawWithGDIAreClippedToTheirVisiblePart) {
+  auto* plain = new TGdiBox(owner, RGB(0x20, 0xA0, 0x60));
+  plain->SetBounds(20, 20, 30, 30);
+  plain->SetParent(root);
+  auto* covered = new TGdiBox(owner, RGB(0xA0, 0x20, 0x60));
+  covered->SetBounds(100, 20, 40, 40);
+  covered->SetParent(root);
+  Box(120, 10, 40, 60, kBlue);  // hides the right half of the second
+  Settle();
+  InvalidateRect(root->Handle(), nullptr, FALSE);
+  Repaint();
+  HWND h = root->Handle();
+  EXPECT_EQ(RGB(0x20, 0xA0, 0x60), WindowPixel(h, 20, 20));
+  EXPECT_EQ(RGB(0x20, 0xA0, 0x60), WindowPixel(h, 49, 49));
+  EXPECT_EQ(ScreenColor(kPanelColor), WindowPixel(h, 19, 35)) << "nothing beyond its bounds";
+  EXPECT_EQ(ScreenColor(kPanelColor), WindowPixel(h, 50, 35));
+  EXPECT_EQ(RGB(0xA0, 0x20, 0x60), WindowPixel(h, 110, 40));
+  EXPECT_EQ(ScreenColor(kBlue), WindowPixel(h, 130, 40));
+  EXPECT_EQ(ScreenColor(kPanelColor), WindowPixel(h, 99, 40));
+  // Only one of them invalidated: the other keeps its pixels.
+  plain->Invalidate();
+  Repaint();
+  EXPECT_EQ(RGB(0x20, 0xA0, 0x60), WindowPixel(h, 35, 35));
+  EXPECT_EQ(RGB(0xA0, 0x20, 0x60), WindowPixel(h, 110, 40));
+}
+
+TEST_F(ControlBase, APaintThatFailsGivesBackItsBitmapsAndLeavesTheNextPaintWhole) {
+  TBox* bad = Box(20, 20, 30, 30, kRed);
+  TBox* ghost = Box(60, 20, 30, 30, kBlue);
+  SetPaintAlpha(ghost, 128);  // a second scratch layer in the same paint
+  Settle();
+  const int pool = ScratchPoolSize();
+  bad->Throw = ghost->Throw = true;
+  for (int i = 0; i < 5; ++i) {
+    InvalidateRect(root->Handle(), nullptr, FALSE);
+    Repaint();
+  }
+  EXPECT_LE(ScratchPoolSize(), pool + 1) << "every scratch bitmap went back to the pool";
+  bad->Throw = ghost->Throw = false;
+  InvalidateRect(root->Handle(), nullptr, FALSE);
+  Repaint();
+  EXPECT_EQ(ScreenColor(kRed), WindowPixel(root->Handle(), 30, 30));
+  EXPECT_EQ(bad->QuickCanvas()->DIB, nullptr) << "the canvas lets go of the bitmap";
+}
+
 TEST_F(ControlBase, PartialAlphaCrossFadesTheControlOverWhatLiesBelow) {
   TBox* box = Box(50, 20, 40, 40, kRed);
   struct Case {
@@ -159,6 +205,28 @@ TEST_F(ControlBase, PartialAlphaCrossFadesTheControlOverWhatLiesBelow) {
     EXPECT_NEAR(GetGValue(shown), mix(8), 1);
     EXPECT_NEAR(GetBValue(shown), mix(0), 1);
     EXPECT_TRUE(box->Visible()) << "alpha never touches Visible";
+  }
+}
+
+TEST_F(ControlBase, ATranslucentWindowedChildBlendsItsWholeTreeOverTheRoot) {
+  auto* inner = new TInnerPanel(owner);
+  inner->SetBounds(100, 10, 80, 60);
+  inner->SetParent(root);
+  Box(10, 10, 20, 20, kRed, inner);
+  SetPaintAlpha(inner, 128);
+  Settle();
+  InvalidateRect(root->Handle(), nullptr, FALSE);
+  Repaint();
+  auto mix = [](TDIBColor over, int shift) {
+    const int d = (kPanelColor >> shift) & 0xFF, s = (over >> shift) & 0xFF;
+    return d + (s - d) * 128 / 256;
+  };
+  for (auto [x, y, color] : {std::tuple{150, 50, inner->Fill}, std::tuple{115, 25, kRed}}) {
+    SCOPED_TRACE(x);
+    const COLORREF shown = WindowPixel(root->Handle(), x, y);
+    EXPECT_NEAR(GetRValue(shown), mix(color, 16), 1);
+    EXPECT_NEAR(GetGValue(shown), mix(color, 8), 1);
+    EXPECT_NEAR(GetBValue(shown), mix(color, 0), 1);
   }
 }
 
@@ -189,6 +257,16 @@ TEST_F(ControlBase, TheScreenAndPaintWindowToDIBShowTheSamePixels) {
       if ((screen.GetPixel(x, y) & 0xFFFFFF) != (snap.GetPixel(x, y) & 0xFFFFFF)) ++differ;
   EXPECT_EQ(differ, 0);
 
+  // A bitmap in plain memory gets the same picture and stays in memory.
+  TDIB memory(200, 100, 32, true);
+  PaintWindowToDIB(root, memory, 0, 0);
+  EXPECT_TRUE(memory.IsMemoryImage());
+  int differMemory = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x)
+      if ((memory.GetPixel(x, y) & 0xFFFFFF) != (snap.GetPixel(x, y) & 0xFFFFFF)) ++differMemory;
+  EXPECT_EQ(differMemory, 0);
+
   // One control of the tree, with what lies under it, at a point of the bitmap.
   TDIB part(60, 60, 32);
   part.FillRect({0, 0, 60, 60}, 0xFF000000);
@@ -216,6 +294,9 @@ TEST_F(ControlBase, AWindowedChildOfARootValidatesItsOwnPaintAndTheRootPaintsIt)
   UpdateWindow(inner->Handle());
   EXPECT_EQ(inner->Paints, 0);
   EXPECT_TRUE(PendingBox(inner->Handle()).IsEmpty()) << "the child validated itself";
+  EXPECT_EQ(PendingBox(root->Handle()), TRect(100, 10, 180, 70)) << "and handed the area to the root";
+  Settle();
+  inner->Paints = 0;
 
   inside->Invalidate();
   EXPECT_EQ(PendingBox(root->Handle()), TRect(110, 20, 130, 40)) << "the child's children invalidate the root";
@@ -224,6 +305,37 @@ TEST_F(ControlBase, AWindowedChildOfARootValidatesItsOwnPaintAndTheRootPaintsIt)
   Repaint();
   EXPECT_EQ(inner->Paints, 1);
   EXPECT_EQ(ScreenColor(kRed), WindowPixel(root->Handle(), 115, 25));
+}
+
+TEST_F(ControlBase, AToolkitWindowWithNoRootAbovePaintsItself) {
+  SetPaintRoot(root, false);
+  auto* plain = new vcltest::TPanel(owner);  // no toolkit window above the child
+  plain->SetBounds(0, 0, 200, 100);
+  plain->SetParent(root);
+  auto* inner = new TInnerPanel(owner);
+  inner->SetQuickFlags(inner->QuickFlags | qfNoFlicker);
+  inner->SetBounds(20, 10, 80, 60);
+  inner->SetParent(plain);
+  Settle();
+  UpdateWindow(inner->Handle());
+  inner->Paints = 0;
+  inner->Invalidate();
+  EXPECT_EQ(PendingBox(inner->Handle()), TRect(0, 0, 80, 60));
+  UpdateWindow(inner->Handle());
+  EXPECT_EQ(inner->Paints, 1);
+  EXPECT_EQ(ScreenColor(inner->Fill), WindowPixel(inner->Handle(), 40, 30));
+}
+
+TEST_F(ControlBase, AWindowedChildThatGrowsIsPaintedInFull) {
+  auto* inner = new TInnerPanel(owner);
+  inner->SetBounds(20, 10, 40, 40);
+  inner->SetParent(root);
+  Settle();
+  inner->SetBounds(20, 10, 120, 80);
+  Pump();
+  Repaint();
+  EXPECT_EQ(ScreenColor(inner->Fill), WindowPixel(root->Handle(), 130, 80));
+  EXPECT_EQ(ScreenColor(inner->Fill), WindowPixel(root->Handle(), 30, 20));
 }
 
 TEST_F(ControlBase, AContextMenuOpensOnlyOnTheControlWhereTheRightButtonWentDown) {
@@ -303,6 +415,15 @@ TEST_F(ControlBase, AControlFreedInsideItsOwnHandlersCrashesNothing) {
   SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(70, 20));
   EXPECT_EQ(root->ControlCount(), before - 2);
   EXPECT_EQ(GetCapture(), nullptr) << "the capture went with the control";
+  auto* window = new TInnerPanel(owner);
+  window->SetBounds(150, 50, 40, 40);
+  window->SetParent(root);
+  window->OnClick = vcl::TNotifyEvent(&FreeSender, nullptr);
+  HWND wh = window->Handle();
+  SendMessageW(wh, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageW(wh, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_FALSE(IsWindow(wh)) << "a windowed control freed in its own click";
+  EXPECT_EQ(root->ControlCount(), before - 2);
   Repaint();
   EXPECT_EQ(ScreenColor(kPanelColor), WindowPixel(h, 20, 20));
 
@@ -320,8 +441,11 @@ TEST_F(ControlBase, TheDisabledFadeReachesAlpha100OverAboutSixHundredMillisecond
   const DWORD start = GetTickCount();
   box->SetShowDisabled(true);
   if (!SharedAnimTimer()) GTEST_SKIP() << "no shared animation timer";
-  Pump(60);
-  EXPECT_GT(box->PaintAlpha, 100) << "a fade, not a jump";
+  while (box->PaintAlpha == 256 && GetTickCount() - start < 2000) Pump(5);
+  // The first step, unless the machine stalled for most of the fade before it came.
+  if (GetTickCount() - start < 400) {
+    EXPECT_GT(box->PaintAlpha, 100) << "a fade, not a jump";
+  }
   EXPECT_LT(box->PaintAlpha, 256);
   int last = box->PaintAlpha;
   while (box->PaintAlpha != 100 && GetTickCount() - start < 5000) {
@@ -334,6 +458,15 @@ TEST_F(ControlBase, TheDisabledFadeReachesAlpha100OverAboutSixHundredMillisecond
   EXPECT_GE(GetTickCount() - start, 500u) << "counted from elapsed time, never faster";
   box->SetShowDisabled(false);
   for (DWORD t = GetTickCount(); box->PaintAlpha != 256 && GetTickCount() - t < 5000;) Pump(10);
+  EXPECT_EQ(box->PaintAlpha, 256);
+  EXPECT_FLOAT_EQ(box->FadeState, 0.0f);
+}
+
+TEST_F(ControlBase, ShowingAControlAsItAlreadyIsStartsNoFade) {
+  TBox* box = Box(10, 10, 30, 30, kRed);
+  Settle();
+  box->SetShowDisabled(false);
+  Pump(80);
   EXPECT_EQ(box->PaintAlpha, 256);
   EXPECT_FLOAT_EQ(box->FadeState, 0.0f);
 }
@@ -406,6 +539,13 @@ TEST_F(ControlBase, FlagsKeepStylesCanvasAndHitTestsInStep) {
   SetPaintRoot(inner, false);
   EXPECT_EQ(inner->QuickFlags & (qfPaintRoot | qfNoFlicker), qfNoFlicker) << "off removes the root bit only";
   EXPECT_NE(GetWindowLongW(inner->Handle(), GWL_STYLE) & WS_CLIPCHILDREN, 0);
+}
+
+TEST_F(ControlBase, TheToolkitSetsTheCursorOverItsWindows) {
+  HWND h = root->Handle();
+  SetCursor(nullptr);
+  EXPECT_EQ(SendMessageW(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), 1);
+  EXPECT_NE(GetCursor(), nullptr) << "no class cursor, yet a cursor is set";
 }
 
 TEST_F(ControlBase, PaintControlToDIBDrawsTheControlAtThePointGiven) {
@@ -490,6 +630,244 @@ TEST_F(ControlBase, ScalingKeepsHotMarginsProportional) {
   box->ChangeScale(2, 1);
   EXPECT_EQ(box->BoundsRect(), TRect(20, 20, 100, 60));
   EXPECT_EQ(box->ClientRect(), TRect(-4, -6, 88, 50));
+}
+
+TEST_F(ControlBase, AControlMovedOutFromUnderAnOpaqueSiblingIsPaintedWhereItLands) {
+  TBox* under = Box(20, 20, 30, 30, kRed);
+  Box(10, 10, 60, 60, kBlue);
+  Settle();
+  EXPECT_EQ(ScreenColor(kBlue), WindowPixel(root->Handle(), 30, 30));
+  under->SetBounds(120, 20, 30, 30);
+  Repaint();
+  EXPECT_EQ(ScreenColor(kRed), WindowPixel(root->Handle(), 130, 30));
+  EXPECT_EQ(ScreenColor(kBlue), WindowPixel(root->Handle(), 30, 30));
+  under->SetBounds(20, 20, 30, 30);  // back under: gone again
+  Repaint();
+  EXPECT_EQ(ScreenColor(kPanelColor), WindowPixel(root->Handle(), 130, 30));
+  FreshList();
+  EXPECT_EQ(List()->Find(under), nullptr);
+}
+
+TEST_F(ControlBase, AnOverlayRootPaintsASecondTimeAboveItsChildren) {
+  Box(0, 0, 50, 50, kRed);
+  SetControlQuickFlags(root, root->QuickFlags | qfOverlay);
+  InvalidateRect(root->Handle(), nullptr, FALSE);
+  Repaint();
+  EXPECT_EQ(root->OverlayPaints, 1);
+  EXPECT_EQ(ScreenColor(root->OverlayFill), WindowPixel(root->Handle(), 10, 2)) << "the stripe covers the child";
+  EXPECT_EQ(ScreenColor(kRed), WindowPixel(root->Handle(), 10, 10));
+}
+
+TEST_F(ControlBase, AWindowedControlThatLosesTheCaptureToAnotherWindowEndsItsDrag) {
+  THostWindow other(300, 560, 40, 40);
+  auto* inner = new TInnerPanel(owner);
+  inner->SetBounds(100, 10, 80, 60);
+  inner->SetParent(root);
+  struct Case {
+    const char* name;
+    bool quick;
+    bool toOther;
+    std::vector<std::string> ups;
+  } cases[] = {
+      {"taken by another window", false, true, {"-1,-1"}},
+      {"toolkit capture taken", true, true, {"-1,-1"}},
+      {"released by ourselves", false, false, {}},
+      {"toolkit capture released", true, false, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    inner->Ups.clear();
+    if (k.quick)
+      SetQuickCapture(inner);
+    else
+      inner->SetMouseCapture(true);
+    ASSERT_EQ(GetCapture(), inner->Handle());
+    if (k.toOther)
+      SetCapture(other.hwnd);
+    else if (k.quick)
+      ReleaseQuickCapture(inner);
+    else
+      inner->SetMouseCapture(false);
+    EXPECT_EQ(inner->Ups, k.ups);
+    EXPECT_EQ(QuickCaptureControl(), nullptr);
+    ReleaseCapture();
+  }
+}
+
+TEST_F(ControlBase, ScrollAreaMovesOrInvalidatesTheRectangleInTheRoot) {
+  auto* inner = new TInnerPanel(owner);
+  inner->SetBounds(50, 20, 100, 60);
+  inner->SetParent(root);
+  Settle();
+  struct Case {
+    int flags;
+    TRect pending;  // in the root, after the call
+  } cases[] = {
+      {2, {50, 20, 150, 80}},  // invalidated only
+      {0, {50, 20, 150, 30}},  // scrolled down by 10: the uncovered strip
+      {1, {50, 20, 150, 30}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.flags);
+    Settle();
+    ScrollArea(inner, {0, 0, 100, 60}, 0, 10, k.flags);
+    EXPECT_EQ(PendingBox(root->Handle()), k.pending);
+  }
+  // Flag 1: damage waiting inside the area moves with the pixels, never out of it.
+  Settle();
+  const TRect damage(60, 60, 80, 78);  // near the bottom of the area (50, 20, 150, 80)
+  RedrawWindow(root->Handle(), vcl::AsRECT(&damage), nullptr, RDW_INVALIDATE | RDW_NOCHILDREN);
+  ScrollArea(inner, {0, 0, 100, 60}, 0, 10, 1);
+  HRGN pending = CreateRectRgn(0, 0, 0, 0);
+  GetUpdateRgn(root->Handle(), pending, FALSE);
+  EXPECT_TRUE(PtInRegion(pending, 65, 75)) << "moved down by 10, cut at the area's bottom";
+  EXPECT_FALSE(PtInRegion(pending, 65, 82));
+  EXPECT_TRUE(PtInRegion(pending, 55, 25)) << "the uncovered strip";
+  DeleteObject(pending);
+  // Flag 1 with the whole area already pending scrolls nothing.
+  Settle();
+  inner->Invalidate();
+  ScrollArea(inner, {0, 0, 100, 60}, 0, 10, 1);
+  EXPECT_EQ(PendingBox(root->Handle()), TRect(50, 20, 150, 80));
+  Settle();
+  ScrollArea(inner, {0, 0, 100, 60}, 0, 0, 2);
+  EXPECT_TRUE(PendingBox(root->Handle()).IsEmpty()) << "nothing to move";
+}
+
+TEST_F(ControlBase, ALockedPaintListIsBypassedAndRebuiltAfterwards) {
+  TBox* under = Box(20, 20, 30, 30, kRed);
+  Box(10, 10, 60, 60, kBlue);
+  Settle();
+  FreshList();
+  LockPaintList(root);
+  under->Invalidate();
+  EXPECT_EQ(PendingBox(root->Handle()), TRect(20, 20, 50, 50)) << "locked: the list is not consulted";
+  UnlockPaintList(root);
+  EXPECT_FALSE(List()->Valid);
+  Settle();
+  under->Invalidate();
+  EXPECT_TRUE(PendingBox(root->Handle()).IsEmpty());
+}
+
+TEST_F(ControlBase, ChildrenTakeTheirParentsQuickFontUntilTheyGetTheirOwn) {
+  auto* inner = new TInnerPanel(owner);
+  inner->SetBounds(100, 10, 80, 60);
+  inner->SetParent(root);
+  inner->QuickFont()->SetHeight(20);
+  TBox* child = Box(5, 5, 20, 20, kRed, inner);
+  child->QuickFont()->SetHeight(11);  // its own: ParentFont goes off
+  EXPECT_FALSE(child->ParentFont());
+  EXPECT_TRUE(child->IsQuickFontStored());
+  child->SetParentFont(true);
+  EXPECT_DOUBLE_EQ(child->QuickFont()->Height(), 20);
+  EXPECT_TRUE(child->ParentFont()) << "taking the parent's font is no change of its own";
+  EXPECT_FALSE(child->IsQuickFontStored());
+  inner->QuickFont()->SetHeight(24);
+  EXPECT_DOUBLE_EQ(child->QuickFont()->Height(), 24);
+}
+
+TEST_F(ControlBase, TheRootNeverPaintsOverAWindowThatPaintsItself) {
+  auto* foreign = new vcltest::TPanel(owner);  // a plain framework window
+  foreign->SetColor(RGB(0x11, 0x99, 0x22));
+  foreign->SetBounds(120, 20, 50, 50);
+  foreign->SetParent(root);
+  Box(100, 10, 90, 80, kRed);  // under the window, partly visible
+  Settle();
+  UpdateWindow(foreign->Handle());
+  EXPECT_EQ(RGB(0x11, 0x99, 0x22), WindowPixel(foreign->Handle(), 25, 25));
+  // As the toolkit invalidates: the root only, so nothing repaints the window after it.
+  RedrawWindow(root->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN | RDW_UPDATENOW);
+  EXPECT_EQ(RGB(0x11, 0x99, 0x22), WindowPixel(foreign->Handle(), 25, 25)) << "the root's blit left it alone";
+  EXPECT_EQ(ScreenColor(kRed), WindowPixel(root->Handle(), 105, 15));
+}
+
+TEST(ControlBaseInput, MouseMessagesMadeFromTouchAreRecognised) {
+  struct Case {
+    bool touchStyle;
+    vcl::TShiftState shift;
+    bool synthesized;
+  } cases[] = {
+      {true, {vcl::ssLeft, vcl::ssTouch}, true},
+      {true, {vcl::ssLeft, vcl::ssTouch, vcl::ssCommand}, false},  // our own click from touch
+      {true, {vcl::ssLeft}, false},
+      {false, {vcl::ssLeft, vcl::ssTouch}, false},  // the control does not take touch itself
+  };
+  TBox box(nullptr, kRed);
+  for (const Case& k : cases) {
+    box.ControlStyle.Set(vcl::csTouch, k.touchStyle);
+    EXPECT_EQ(IsTouchMouseMessage(&box, k.shift), k.synthesized);
+  }
+  EXPECT_TRUE(IsTouchMouseMessage(&box, TouchShiftState()) == false);
+  EXPECT_TRUE(TouchShiftState().Contains(vcl::ssTouch) && TouchShiftState().Contains(vcl::ssCommand) &&
+              TouchShiftState().Contains(vcl::ssLeft));
+}
+
+bool gWheelTaken = false;
+int gWheelDelta = 0;
+void TakeWheel(void*, TObject*, vcl::TShiftState, int delta, vcl::TPoint, bool& handled) {
+  gWheelTaken = true;
+  gWheelDelta = delta;
+  handled = true;
+}
+
+TEST(ControlBaseInput, TheWheelGoesToTheControlUnderThePointer) {
+  // A place of its own on the desktop, above every other window of the test run.
+  THostWindow host(880, 690, 120, 60);
+  SetWindowPos(host.hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  auto* owner = new TComponent(nullptr);
+  auto* panel = new TRootPanel(owner);
+  panel->SetBounds(0, 0, 120, 60);
+  panel->SetParentWindow(host.hwnd);
+  auto* knob = new TBox(owner, kRed);
+  knob->SetBounds(60, 10, 40, 40);
+  knob->SetParent(panel);
+  knob->OnMouseWheel = vcl::TMouseWheelEvent(&TakeWheel, nullptr);
+  Pump();
+  const vcl::TPoint over = panel->ClientToScreen({80, 30});
+  TMessage m{vcl::CM_MOUSEWHEEL, static_cast<WPARAM>(MAKEWPARAM(0, static_cast<WORD>(-120))),
+             MAKELPARAM(over.X, over.Y), 0};
+  EXPECT_TRUE(ForwardMouseWheel(panel, m, false));
+  EXPECT_TRUE(gWheelTaken);
+  EXPECT_EQ(gWheelDelta, -120);
+  EXPECT_EQ(m.Result, 1);
+  gWheelTaken = false;
+  TMessage asCommand = m;
+  asCommand.Result = 0;
+  EXPECT_TRUE(ForwardMouseWheel(panel, asCommand, true));
+  EXPECT_TRUE(gWheelTaken);
+  EXPECT_EQ(asCommand.Result, 1);
+  const vcl::TPoint bare = panel->ClientToScreen({20, 30});  // the panel itself
+  TMessage none{vcl::CM_MOUSEWHEEL, m.WParam, MAKELPARAM(bare.X, bare.Y), 0};
+  EXPECT_FALSE(ForwardMouseWheel(panel, none, false));
+  EXPECT_EQ(none.Result, 0);
+  TObject::Free(owner);
+}
+
+TEST(ControlBaseGeometry, AnAutomaticResizeKeepsTheAnchorRules) {
+  struct Case {
+    bool keep;
+    int widthAfterParentGrows;
+  } cases[] = {{true, 150}, {false, 180}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.keep);
+    auto* panel = new TRootPanel(nullptr, false);
+    panel->SetBounds(0, 0, 200, 100);
+    auto* label = new TBox(panel, kRed);
+    label->SetParent(panel);
+    label->SetBounds(10, 10, 50, 20);
+    label->SetAnchors({vcl::akLeft, vcl::akTop, vcl::akRight});
+    panel->DisableAlign();  // as while a form is read or scaled
+    if (k.keep)
+      SetBoundsKeepAnchors(label, 10, 10, 80, 20);  // the label sizes itself to a new text
+    else
+      label->SetBounds(10, 10, 80, 20);
+    EXPECT_FALSE(label->AnchorMove);
+    EXPECT_FALSE(label->ControlState.Contains(vcl::csAligning));
+    panel->EnableAlign();
+    panel->SetBounds(0, 0, 300, 100);
+    EXPECT_EQ(label->Width(), k.widthAfterParentGrows);
+    TObject::Free(panel);
+  }
 }
 
 void RecordDrop(void* data, TObject*, vcl::TStringList* files, vcl::TPoint pos) {

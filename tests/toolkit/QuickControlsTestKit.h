@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,19 @@ class TRootPanel : public TQuickCustomControl {
     if (root) SetPaintRoot(this, true);
   }
   void Paint() override {
+    TDIB* d = QuickCanvas()->DIB;
+    if (QuickCanvas()->InOverlayPass) {
+      ++OverlayPaints;
+      if (d) d->FillRect({0, 0, Width(), 4}, OverlayFill);  // a stripe over the children
+      return;
+    }
     ++Paints;
-    if (TDIB* d = QuickCanvas()->DIB) d->FillRect(d->GetClipRect(), Fill);
+    if (d) d->FillRect(d->GetClipRect(), Fill);
   }
   TDIBColor Fill = kPanelColor;
+  TDIBColor OverlayFill = 0xFFFFFFFF;
   int Paints = 0;
+  int OverlayPaints = 0;
 };
 
 // A windowless control that fills its rectangle (or a disc inside it) and logs paints.
@@ -41,6 +50,7 @@ class TBox : public TQuickGraphicControl {
       : TQuickGraphicControl(owner), Fill(fill), log_(log), id_(id) {}
   void Paint() override {
     ++Paints;
+    if (Throw) throw std::runtime_error("paint failed");
     TDIB* d = QuickCanvas()->DIB;
     if (!d) return;
     const vcl::TRect c = d->GetClipRect();
@@ -66,6 +76,7 @@ class TBox : public TQuickGraphicControl {
   using TQuickGraphicControl::SetShowDisabled;
   TDIBColor Fill;
   bool Disc = false;
+  bool Throw = false;
   int Paints = 0;
   int OverlayPaints = 0;
   int64_t PaintedPixels = 0;
@@ -73,6 +84,18 @@ class TBox : public TQuickGraphicControl {
  private:
   std::vector<std::string>* log_;
   std::string id_;
+};
+
+// A windowless toolkit control that draws with GDI through its canvas only, and
+// deliberately beyond its bounds (the clip must hold it in).
+class TGdiBox : public TQuickGraphicControl {
+ public:
+  TGdiBox(vcl::TComponent* owner, vcl::TColor color) : TQuickGraphicControl(owner), Color(color) {}
+  void Paint() override {
+    Canvas()->Brush()->SetColor(Color);
+    Canvas()->FillRect({-10, -10, Width() + 10, Height() + 10});
+  }
+  vcl::TColor Color;
 };
 
 // A windowed toolkit child (not a root) that fills its area.
@@ -85,8 +108,13 @@ class TInnerPanel : public TQuickCustomControl {
     ++Paints;
     if (TDIB* d = QuickCanvas()->DIB) d->FillRect(d->GetClipRect(), Fill);
   }
+  void MouseUp(vcl::TMouseButton b, vcl::TShiftState s, int x, int y) override {
+    Ups.push_back(std::to_string(x) + "," + std::to_string(y));
+    TQuickCustomControl::MouseUp(b, s, x, y);
+  }
   TDIBColor Fill = 0xFF00C000;
   int Paints = 0;
+  std::vector<std::string> Ups;
 };
 
 // The units of the library, started once per test process.
