@@ -160,10 +160,9 @@ TEST_F(Bevels, ClicksPassThroughToTheControlBelow) {
   below->SetBounds(10, 10, 100, 40);
   below->SetParent(root);
   Bevel(VB_PlainRounded, 100, 40);
-  Pump();
-  POINT p{50, 30};
-  ClientToScreen(root->Handle(), &p);
-  EXPECT_EQ(vcl::FindDragTarget({p.x, p.y}, false), below);
+  // The hit test the mouse routing asks (in the root's coordinates, so that windows of
+  // other test processes on the same desktop cannot come between).
+  EXPECT_EQ(root->ControlAtPos({50, 30}, false), below);
 }
 
 TEST_F(Bevels, StyleIsStoredUnlessItIsTheDefault) {

@@ -154,12 +154,12 @@ TEST_F(Labels, NoClicksLetsTheMouseReachTheControlBelow) {
   below->SetBounds(140, 30, 150, 40);
   below->SetParent(root);
   TQuickLabel* l = Label(L"RATIO", vcl::taLeftJustify, {loAutoSize});
-  Pump();
-  POINT p{l->Left() + 3, l->Top() + 3};
-  ClientToScreen(root->Handle(), &p);
-  EXPECT_EQ(vcl::FindDragTarget({p.x, p.y}, false), l);
+  // The hit test the mouse routing asks, in the root's coordinates (windows of other
+  // test processes on the same desktop cannot come between).
+  const vcl::TPoint p{l->Left() + 3, l->Top() + 3};
+  EXPECT_EQ(root->ControlAtPos(p, false), l);
   l->SetOptions(l->Options() + loNoClicks);
-  EXPECT_EQ(vcl::FindDragTarget({p.x, p.y}, false), below);
+  EXPECT_EQ(root->ControlAtPos(p, false), below);
 }
 
 TEST_F(Labels, ACaptionThatDoesNotFitNeverDrawsOutsideTheLabel) {
