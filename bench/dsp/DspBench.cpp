@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "bench/dsp/ScalarLoops.h"
 #include "platform/DSP_IPP.h"
 
@@ -27,21 +28,7 @@ bool quick = false;
 
 // Best time of a few rounds, in microseconds per call.
 double Time(const std::function<void()>& f) {
-  using clock = std::chrono::steady_clock;
-  const double roundSeconds = quick ? 0.002 : 0.05;
-  double best = 1e30;
-  for (int round = 0; round < (quick ? 2 : 5); ++round) {
-    int calls = 0;
-    auto start = clock::now();
-    double elapsed = 0;
-    do {
-      f();
-      ++calls;
-      elapsed = std::chrono::duration<double>(clock::now() - start).count();
-    } while (elapsed < roundSeconds);
-    best = std::min(best, elapsed * 1e6 / calls);
-  }
-  return best;
+  return benchtiming::BestSecondsPerCall(f, quick ? 0.002 : 0.05, quick ? 2 : 5) * 1e6;
 }
 
 int failures = 0;

@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "bench/graphics/PlainLoops.h"
 #include "graphics/DIBmp.h"
 #include "platform/DSP_IPP.h"
@@ -29,21 +30,7 @@ int failures = 0;
 
 // Best time of a few rounds, in seconds per call.
 double Time(const std::function<void()>& f) {
-  using clock = std::chrono::steady_clock;
-  const double roundSeconds = quick ? 0.003 : 0.1;
-  double best = 1e30;
-  for (int round = 0; round < (quick ? 2 : 5); ++round) {
-    int calls = 0;
-    const auto start = clock::now();
-    double elapsed = 0;
-    do {
-      f();
-      ++calls;
-      elapsed = std::chrono::duration<double>(clock::now() - start).count();
-    } while (elapsed < roundSeconds);
-    best = std::min(best, elapsed / calls);
-  }
-  return best;
+  return benchtiming::BestSecondsPerCall(f, quick ? 0.003 : 0.1, quick ? 2 : 5);
 }
 
 void Randomize(TDIB& d, unsigned seed, bool premultiplied) {
