@@ -68,6 +68,14 @@ __attribute__((noinline)) void LeaveEnv(const unsigned char* x87, const uint32_t
 TFpEnvGuard::TFpEnvGuard() { EnterEnv(x87_, &mxcsr_); }
 TFpEnvGuard::~TFpEnvGuard() { LeaveEnv(x87_, &mxcsr_); }
 
+TSseEnvGuard::TSseEnvGuard() {
+  __asm__ volatile("stmxcsr %0" : "=m"(mxcsr_));
+  const uint32_t sse = 0x1F80;  // all masked, round to nearest, no flush to zero
+  __asm__ volatile("ldmxcsr %0" : : "m"(sse));
+}
+// The caller's control bits and flags; the flags raised inside are dropped.
+TSseEnvGuard::~TSseEnvGuard() { __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr_)); }
+
 uint16_t CurrentX87ControlWord() {
   uint16_t cw;
   __asm__ volatile("fnstcw %0" : "=m"(cw));
@@ -86,6 +94,8 @@ void SetMxcsr(uint32_t v) { __asm__ volatile("ldmxcsr %0" : : "m"(v)); }
 #else
 TFpEnvGuard::TFpEnvGuard() {}
 TFpEnvGuard::~TFpEnvGuard() {}
+TSseEnvGuard::TSseEnvGuard() {}
+TSseEnvGuard::~TSseEnvGuard() {}
 uint16_t CurrentX87ControlWord() { return 0; }
 uint32_t CurrentMxcsr() { return 0; }
 void SetX87ControlWord(uint16_t) {}
@@ -473,9 +483,12 @@ struct TOutputStage {
 
 void TCompressor::Render(const float* source, float* dest, int32_t length) {
   if (length <= 0 || !source || !dest) return;
-  TFpEnvGuard env;
   if (resetPending_.exchange(false, std::memory_order_acq_rel)) ResetState();
-  if (Dirty.exchange(false, std::memory_order_acquire)) RecomputeCoefficients();
+  if (Dirty.exchange(false, std::memory_order_acquire)) {
+    TFpEnvGuard env;
+    RecomputeCoefficients();
+  }
+  TSseEnvGuard sse;
   const bool programRelease = Coefs.FastReleaseCoef != Coefs.ReleaseCoef;
   if (Coefs.Vintage) {
     programRelease ? RenderBlock<true, true>(source, dest, length)

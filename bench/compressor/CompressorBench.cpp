@@ -4,11 +4,12 @@
 // the program fails otherwise). Speed figures are printed, never judged: the aims are
 // at least 7 times the baseline, and blocks of 32 at least 70 % of the speed at 512.
 //
-//   compressor_bench [--quick]
+//   compressor_bench [--quick] [--seconds S] [--reps N]   (best of N runs; --quick: 1 s, once)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -57,10 +58,22 @@ double MaxDiff(const std::vector<float>& a, const std::vector<float>& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+  double seconds = 20.0;
+  int reps = 3;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0) {
+      seconds = 1.0;
+      reps = 1;
+    } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
+      seconds = std::max(0.1, std::atof(argv[++i]));
+    } else if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) {
+      reps = std::max(1, std::atoi(argv[++i]));
+    } else {
+      std::fprintf(stderr, "usage: compressor_bench [--quick] [--seconds S] [--reps N]\n");
+      return 2;
+    }
+  }
   const int32_t rate = 44100;
-  const double seconds = quick ? 1.0 : 20.0;
-  const int reps = quick ? 1 : 3;
   const int32_t small = 32, large = 512;
   const std::vector<float> in = vantorhost::GenerateGroove(rate, seconds);
   const double frames = static_cast<double>(in.size() / 2);
