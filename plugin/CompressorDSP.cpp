@@ -232,11 +232,10 @@ void TCompressor::RecomputeCoefficients() {
 // curve, (3) gain smoothing, output gain, clip guard and delay. Stages 1 and 3 each
 // carry a chain of state from frame to frame and keep it in registers; stage 2
 // depends on nothing but its frame's envelope. A block runs in chunks of kChunk
-// frames through the three stages in turn, with the highpassed samples and the
-// envelopes (then gains) of the chunk in small buffers on the stack; with the
-// program-dependent release, whose chain in stage 3 is the longest, stage 1 of the
-// next chunk shares stage 3's loop. The arithmetic of each frame is exactly the
-// frame-by-frame order.
+// frames (or two halves, when shorter than two chunks), with the highpassed samples
+// and the envelopes (then gains) of a chunk in small buffers on the stack: stage 1 of
+// the next chunk shares stage 3's loop, then stage 2 runs over it. The arithmetic of
+// each frame is exactly the frame-by-frame order.
 
 namespace {
 
@@ -505,50 +504,39 @@ void TCompressor::RenderBlock(const float* source, float* dest, int32_t length) 
   TDetector detect(Coefs, State);
   const TGainCurve<Vintage> curve(Coefs, skipBelow_, skipAbove_);
   TOutputStage<Vintage, ProgramRelease> output(Coefs, State);
-  if (!ProgramRelease) {
-    float h[2 * kChunk];
-    float g[kChunk];
-    for (int32_t done = 0; done < length;) {
-      const int32_t n = std::min(length - done, kChunk);
-      // Stage 1 reads the whole chunk before stage 3 writes it: source and dest may
-      // be the same buffer.
-      for (int32_t k = 0; k < n; ++k) detect.Frame(source + 2 * (done + k), h + 2 * k, g + k);
-      curve.Apply(g, n);
-      for (int32_t k = 0; k < n; ++k) output.Frame(h + 2 * k, g[k], dest + 2 * (done + k));
-      done += n;
+  // Stages 1 and 3 each wait on their own chains from frame to frame: stage 1 of
+  // chunk c runs in one loop with stage 3 of chunk c - 1, so that the work of each
+  // fills the waits of the other. Two chunks are in flight; a block shorter than two
+  // chunks is split in halves so that it overlaps as well.
+  const int32_t chunk = length < 2 * kChunk ? (length + 1) / 2 : kChunk;
+  float h[2][2 * kChunk];
+  float g[2][kChunk];
+  int cur = 0;
+  int32_t pending = 0;
+  for (int32_t done = 0; done < length;) {
+    const int32_t n = std::min(length - done, chunk);
+    const float* in = source + 2 * done;
+    float* hc = h[cur];
+    float* gc = g[cur];
+    const float* hp = h[cur ^ 1];
+    const float* gp = g[cur ^ 1];
+    // Stage 3 writes the previous chunk, which stage 1 has read completely: source
+    // and dest may be the same buffer.
+    float* out = dest + 2 * (done - pending);
+    const int32_t both = std::min(n, pending);
+    for (int32_t k = 0; k < both; ++k) {
+      detect.Frame(in + 2 * k, hc + 2 * k, gc + k);
+      output.Frame(hp + 2 * k, gp[k], out + 2 * k);
     }
-  } else {
-    // The program-dependent release makes stage 3's chain the longest: stage 1 of
-    // chunk c runs in one loop with stage 3 of chunk c - 1, so that its work fills the
-    // waits of that chain. Two chunks are in flight.
-    float h[2][2 * kChunk];
-    float g[2][kChunk];
-    int cur = 0;
-    int32_t pending = 0;
-    for (int32_t done = 0; done < length;) {
-      const int32_t n = std::min(length - done, kChunk);
-      const float* in = source + 2 * done;
-      float* hc = h[cur];
-      float* gc = g[cur];
-      const float* hp = h[cur ^ 1];
-      const float* gp = g[cur ^ 1];
-      // Stage 3 writes the previous chunk, which stage 1 has read completely.
-      float* out = dest + 2 * (done - pending);
-      const int32_t both = std::min(n, pending);
-      for (int32_t k = 0; k < both; ++k) {
-        detect.Frame(in + 2 * k, hc + 2 * k, gc + k);
-        output.Frame(hp + 2 * k, gp[k], out + 2 * k);
-      }
-      for (int32_t k = both; k < n; ++k) detect.Frame(in + 2 * k, hc + 2 * k, gc + k);
-      for (int32_t k = both; k < pending; ++k) output.Frame(hp + 2 * k, gp[k], out + 2 * k);
-      curve.Apply(gc, n);
-      pending = n;
-      done += n;
-      cur ^= 1;
-    }
-    float* out = dest + 2 * (length - pending);
-    for (int32_t k = 0; k < pending; ++k) output.Frame(h[cur ^ 1] + 2 * k, g[cur ^ 1][k], out + 2 * k);
+    for (int32_t k = both; k < n; ++k) detect.Frame(in + 2 * k, hc + 2 * k, gc + k);
+    for (int32_t k = both; k < pending; ++k) output.Frame(hp + 2 * k, gp[k], out + 2 * k);
+    curve.Apply(gc, n);
+    pending = n;
+    done += n;
+    cur ^= 1;
   }
+  float* out = dest + 2 * (length - pending);
+  for (int32_t k = 0; k < pending; ++k) output.Frame(h[cur ^ 1] + 2 * k, g[cur ^ 1][k], out + 2 * k);
   detect.Store(State);
   output.Store(State);
 }

@@ -91,7 +91,7 @@ struct TCompressorState {
 class TCompressor {
  public:
   // Frames a block is processed in at a time.
-  static constexpr int32_t kChunk = 128;
+  static constexpr int32_t kChunk = 64;
 
   TCompressor();
 
