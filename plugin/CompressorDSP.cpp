@@ -375,7 +375,7 @@ struct TGainCurve {
 // type changes, so it is left alone then.
 template <bool Vintage, bool ProgramRelease>
 struct TOutputStage {
-  double Attack, Release, FastRelease, HoldRelease;
+  double Attack, Release, FastRelease, HoldRelease, HoldKeep;
   float ReleaseF, Makeup;
   float Smooth, Peak, Dyn, GuardGain, GuardOut, Recovery;
   int32_t Hold, RingPos, DelayPos;
@@ -384,7 +384,7 @@ struct TOutputStage {
 
   TOutputStage(const TCompressorCoefs& c, TCompressorState& s)
       : Attack(c.AttackCoef), Release(c.ReleaseCoef), FastRelease(c.FastReleaseCoef),
-        HoldRelease(c.HoldReleaseCoef), ReleaseF(c.ReleaseCoef), Makeup(c.MakeupGain),
+        HoldRelease(c.HoldReleaseCoef), HoldKeep(1 - HoldRelease), ReleaseF(c.ReleaseCoef), Makeup(c.MakeupGain),
         Smooth(s.SmoothGain), Peak(s.PeakGain), Dyn(s.DynReleaseCoef), GuardGain(s.GuardGain),
         GuardOut(s.GuardOut), Recovery(s.Recovery), Hold(s.HoldCount), RingPos(s.RingPos),
         DelayPos(s.DelayPos), Ring(s.GuardRing), Delay(s.DelayLine) {}
@@ -411,7 +411,11 @@ struct TOutputStage {
     Smooth = G;
     if (ProgramRelease) {
       // std::max(x, y) is x < y ? y : x: the comparisons of the loop, without branches.
-      Peak = std::max(static_cast<float>(G + HoldRelease * (static_cast<double>(Peak) - G)), G);
+      // G + HoldRelease (Peak - G), rearranged so that the chain from G to the next
+      // frame's release coefficient is one operation shorter: HoldRelease Peak waits
+      // for nothing of this frame. Both are evaluated in double and rounded to a float
+      // once (1 - HoldRelease is exact).
+      Peak = std::max(static_cast<float>(HoldRelease * Peak + HoldKeep * G), G);
       float b = Vintage ? static_cast<float>((0.707 - G) * 1.414) : Peak - G;
       // Above 0.707 the Vintage blend turns negative and would push the release
       // coefficient to 1 or more, leaving the gain stuck below 1: the blend stops at 0.

@@ -58,8 +58,8 @@ double MaxDiff(const std::vector<float>& a, const std::vector<float>& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  double seconds = 20.0;
-  int reps = 3;
+  double seconds = 5.0;
+  int reps = 9;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) {
       seconds = 1.0;
