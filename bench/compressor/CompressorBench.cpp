@@ -83,6 +83,14 @@ int main(int argc, char** argv) {
               "x @32", "x @512", "32/512", "max diff");
   const char* names[8] = {"Hard", "Medium", "Vintage", "Soft", "Hard/R", "Medium/R", "Vintage/R", "Soft/R"};
   double smallTotal = 0, largeTotal = 0, plainTotal = 0, worstAll = 0, worstRatio = 1e30, worstGain = 1e30;
+  {
+    // Warm-up, untimed: the processor's clock settles before the first type is measured.
+    TCompressor c;
+    std::vector<float> out(in.size());
+    const auto t0 = Clock::now();
+    while (std::chrono::duration<double>(Clock::now() - t0).count() < 0.3)
+      reference::RenderBlock(c, in.data(), out.data(), static_cast<int32_t>(std::min<size_t>(in.size() / 2, 44100)));
+  }
   for (int32_t type = 0; type < 8; ++type) {
     // -20 dB, 4 : 1, +6 dB, 5 ms, 150 ms: working all the time, the guard now and then.
     const int32_t p[kParamCount] = {-200, 40, 60, 50, 150, type};
