@@ -13,7 +13,9 @@
 // Arithmetic: every stored value is a 32-bit float. The coefficients are computed in
 // extended precision. The render loop evaluates each expression in double precision
 // with accurate inline logarithm and exponential (FastMath_p.h), which rounds to the
-// same floats as an extended-precision evaluation. UpdateCoefficients sets the
+// same floats as an extended-precision evaluation (but for results within about 1e-16
+// of a rounding boundary of the float; one expression, the peak of the gain, is
+// evaluated in an equal rearranged form). UpdateCoefficients sets the
 // floating-point environment it needs (x87: 64-bit precision, round to nearest,
 // exceptions masked; SSE: the same, no flush to zero); Render sets the SSE part of it
 // for its frame loops, which do no x87 arithmetic, and the whole of it only to
