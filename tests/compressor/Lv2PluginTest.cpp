@@ -116,6 +116,10 @@ class Lv2Instance {
   }
 
   void RunEmpty() { desc_->run(handle_, 0); }
+  void Reactivate() {
+    desc_->deactivate(handle_);
+    desc_->activate(handle_);
+  }
 
   LV2_State_Status Save() {
     auto* iface = State();
@@ -213,6 +217,34 @@ TEST(Lv2Plugin, RendersWhatTheCoreRendersAtAnyBlockSizeAndInPlace) {
       EXPECT_EQ(p.Run(in, block, inPlace), expected) << "block " << block << (inPlace ? " in place" : "");
     }
   }
+}
+
+TEST(Lv2Plugin, AHostRateTheCoreCannotUseGivesTheDefaultRate) {
+  const std::vector<float> in = vantorhost::GenerateGroove(44100, 0.3);
+  const int32_t raw[kParamCount] = {-300, 80, 0, 10, 60, 4};
+  const std::vector<float> at44100 = CoreRender(in, raw, 44100);
+  for (double rate : {0.0, -48000.0, std::nan(""), 1e12, 44100.4}) {
+    Lv2Instance p(nullptr, rate);
+    p.control[0] = -30;
+    p.control[1] = 8;
+    p.control[3] = 1;
+    p.control[4] = 60;
+    p.control[5] = 4;
+    EXPECT_EQ(p.Run(in, 512), at44100) << "rate " << rate;
+  }
+}
+
+TEST(Lv2Plugin, ActivatingAgainStartsFromSilence) {
+  Lv2Instance p(nullptr);
+  p.control[0] = -20;
+  p.Run(vantorhost::GenerateGroove(44100, 0.2), 256);
+  const std::vector<float> silence(2 * 200, 0.0f);
+  p.Reactivate();
+  for (float x : p.Run(silence, 100)) ASSERT_EQ(x, 0.0f) << "the delay line was cleared";
+  Lv2Instance kept(nullptr);
+  kept.control[0] = -20;
+  kept.Run(vantorhost::GenerateGroove(44100, 0.2), 256);
+  EXPECT_NE(kept.Run(silence, 100)[2 * 10], 0.0f) << "without it the delayed sound comes out";
 }
 
 TEST(Lv2Plugin, ReportsItsLatencyOnThePortEvenForAnEmptyRun) {
