@@ -9,6 +9,15 @@
 
 namespace vantor {
 
+#if defined(__SSE2__)
+namespace fastmath {
+const TVectorConstants kVec = {
+    {Pair(-1.0 / 6), Pair(0.2), Pair(-0.25), Pair(1.0 / 3), Pair(-0.5), Pair(1.0)},
+    {Pair(1.0 / 120), Pair(1.0 / 24), Pair(1.0 / 6), Pair(0.5), Pair(1.0)},
+    Pair(kLn2), Pair(k64ByLn2), Pair(kShift), Pair(kLn2By64), Pair(200.0), Pair(-200.0)};
+}  // namespace fastmath
+#endif
+
 namespace {
 
 // The coefficients are evaluated in extended precision, one expression at a time,
@@ -316,11 +325,13 @@ struct TDetector {
 #endif
 };
 
-// Stage 2: the gain curve, over a chunk at a time and in three sweeps (logarithms,
-// exponents, exponentials) so that the long but independent computations of many
-// frames overlap. Below SkipBelow an envelope is certainly under the knee and above
-// SkipAbove a Vintage knee is certainly passed: their logarithm is replaced by an
-// infinity that takes the same branch.
+// Stage 2: the gain curve, which depends on nothing but its frame's envelope. With
+// SSE2 four frames go through it at once (the logarithm, the knee and the exponential
+// on pairs of doubles, the same operations as one frame's), then the choice of the
+// branch by masks; the frames of an odd end, and any four with an envelope that is not
+// a positive normal float, go one by one. Below SkipBelow an envelope is certainly
+// under the knee and above SkipAbove a Vintage knee is certainly passed: their
+// logarithm is skipped (for four frames at once when all four are below).
 template <bool Vintage>
 struct TGainCurve {
   float LnKneeLow, LnKneeHigh;
@@ -332,40 +343,114 @@ struct TGainCurve {
       : LnKneeLow(c.LnKneeLow), LnKneeHigh(c.LnKneeHigh), LnThreshold(c.LnThreshold), Slope(c.Slope),
         KneeQuad(c.KneeQuad), InvKneeWidth(c.InvKneeWidth), KneeBlend(c.KneeBlend),
         VintageScale(c.VintageScale), VintageGain(c.VintageGain), SkipBelow(skipBelow),
-        SkipAbove(skipAbove) {}
+        SkipAbove(skipAbove) {
+#if defined(__SSE2__)
+    InitLanes();
+#endif
+  }
 
-  // Envelopes to gains, in place; n <= kChunk.
+  // Envelopes to gains, in place.
   void Apply(float* gain, int32_t n) const {
-    constexpr float kInf = std::numeric_limits<float>::infinity();
-    float L[TCompressor::kChunk];
-    double arg[TCompressor::kChunk];
-    for (int32_t i = 0; i < n; ++i) {
-      const float e = gain[i];
-      L[i] = e < SkipBelow                  ? -kInf
-             : Vintage && e > SkipAbove ? kInf
-                                            : static_cast<float>(fastmath::LnF(e));
-    }
-    for (int32_t i = 0; i < n; ++i) {
-      if (Vintage) {
-        const float x = static_cast<float>((static_cast<double>(L[i]) - LnKneeLow) * InvKneeWidth);
-        const float sm = static_cast<float>((3 - 2 * static_cast<double>(x)) * x * x);
-        const float y = static_cast<float>(x + (static_cast<double>(sm) - x) * KneeBlend);
-        arg[i] = VintageScale * y;
-      } else {
-        const float d = static_cast<float>(static_cast<double>(L[i]) - LnKneeLow);
-        arg[i] = L[i] >= LnKneeHigh ? (static_cast<double>(L[i]) - LnThreshold) * Slope
-                                    : Slope * d * d * KneeQuad;
-      }
-    }
-    for (int32_t i = 0; i < n; ++i) {
-      if (L[i] < LnKneeLow)
-        gain[i] = 1;
-      else if (Vintage && L[i] >= LnKneeHigh)
-        gain[i] = VintageGain;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) {
+      const __m128 e = _mm_loadu_ps(gain + i);
+      // Quiet passages: four frames certainly under the knee.
+      if (_mm_movemask_ps(_mm_cmplt_ps(e, _mm_load_ps(v_.SkipBelowF))) == 15)
+        _mm_storeu_ps(gain + i, _mm_load_ps(v_.OneF));
+      else if (fastmath::AllPositiveNormal(e))
+        _mm_storeu_ps(gain + i, Four(e));
       else
-        gain[i] = static_cast<float>(fastmath::Exp(arg[i]));
+        for (int32_t k = 0; k < 4; ++k) gain[i + k] = One(gain[i + k]);
+    }
+#endif
+    for (; i < n; ++i) gain[i] = One(gain[i]);
+  }
+
+  VANTOR_HOT float One(float e) const {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const float L = e < SkipBelow                  ? -kInf
+                    : Vintage && e > SkipAbove ? kInf
+                                                   : static_cast<float>(fastmath::LnF(e));
+    if (L < LnKneeLow) return 1;
+    if (Vintage) {
+      if (L >= LnKneeHigh) return VintageGain;
+      const float x = static_cast<float>((static_cast<double>(L) - LnKneeLow) * InvKneeWidth);
+      const float sm = static_cast<float>((3 - 2 * static_cast<double>(x)) * x * x);
+      const float y = static_cast<float>(x + (static_cast<double>(sm) - x) * KneeBlend);
+      return static_cast<float>(fastmath::Exp(VintageScale * y));
+    }
+    const float d = static_cast<float>(static_cast<double>(L) - LnKneeLow);
+    const double arg = L >= LnKneeHigh ? (static_cast<double>(L) - LnThreshold) * Slope : Slope * d * d * KneeQuad;
+    return static_cast<float>(fastmath::Exp(arg));
+  }
+
+#if defined(__SSE2__)
+  // A float rounding of each lane, back in double.
+  static VANTOR_HOT __m128d Round(__m128d x) { return _mm_cvtps_pd(_mm_cvtpd_ps(x)); }
+
+  // The argument of the exponential for a pair of levels; 0 where the gain is not an
+  // exponential (below the knee, and above a Vintage knee), so that those lanes never
+  // leave the exponential's direct range.
+  VANTOR_HOT __m128d Argument(__m128d L) const {
+    __m128d unused = _mm_cmplt_pd(L, v_.Low.Load());
+    __m128d arg;
+    if (Vintage) {
+      unused = _mm_or_pd(unused, _mm_cmpge_pd(L, v_.High.Load()));
+      const __m128d x = Round(_mm_mul_pd(_mm_sub_pd(L, v_.Low.Load()), v_.InvKneeWidth.Load()));
+      const __m128d sm = Round(_mm_mul_pd(_mm_mul_pd(_mm_sub_pd(v_.Three.Load(), _mm_add_pd(x, x)), x), x));
+      const __m128d y = Round(_mm_add_pd(x, _mm_mul_pd(_mm_sub_pd(sm, x), v_.KneeBlend.Load())));
+      arg = _mm_mul_pd(v_.VintageScale.Load(), y);
+    } else {
+      const __m128d d = Round(_mm_sub_pd(L, v_.Low.Load()));
+      const __m128d line = _mm_mul_pd(_mm_sub_pd(L, v_.LnThreshold.Load()), v_.Slope.Load());
+      const __m128d quad = _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(v_.Slope.Load(), d), d), v_.KneeQuad.Load());
+      const __m128d above = _mm_cmpge_pd(L, v_.High.Load());
+      arg = _mm_or_pd(_mm_and_pd(above, line), _mm_andnot_pd(above, quad));
+    }
+    return _mm_andnot_pd(unused, arg);
+  }
+
+  VANTOR_HOT __m128 Four(__m128 e) const {
+    __m128d lnLo, lnHi;
+    fastmath::LnF4(e, lnLo, lnHi);
+    const __m128 L = _mm_movelh_ps(_mm_cvtpd_ps(lnLo), _mm_cvtpd_ps(lnHi));
+    const __m128d gLo = fastmath::Exp2(Argument(_mm_cvtps_pd(L)));
+    const __m128d gHi = fastmath::Exp2(Argument(_mm_cvtps_pd(_mm_movehl_ps(L, L))));
+    __m128 g = _mm_movelh_ps(_mm_cvtpd_ps(gLo), _mm_cvtpd_ps(gHi));
+    if (Vintage) {
+      const __m128 above = _mm_cmpge_ps(L, _mm_load_ps(v_.HighF));
+      g = _mm_or_ps(_mm_and_ps(above, _mm_load_ps(v_.VintageGainF)), _mm_andnot_ps(above, g));
+    }
+    const __m128 below = _mm_cmplt_ps(L, _mm_load_ps(v_.LowF));
+    return _mm_or_ps(_mm_and_ps(below, _mm_load_ps(v_.OneF)), _mm_andnot_ps(below, g));
+  }
+
+  // The constants of the block in both (or all four) lanes, read from memory.
+  struct TLanes {
+    fastmath::TPair Low, High, LnThreshold, Slope, KneeQuad, InvKneeWidth, KneeBlend, VintageScale, Three;
+    alignas(16) float LowF[4], HighF[4], VintageGainF[4], OneF[4], SkipBelowF[4];
+  } v_;
+
+  void InitLanes() {
+    v_.Low = fastmath::Pair(LnKneeLow);
+    v_.High = fastmath::Pair(LnKneeHigh);
+    v_.LnThreshold = fastmath::Pair(LnThreshold);
+    v_.Slope = fastmath::Pair(Slope);
+    v_.KneeQuad = fastmath::Pair(KneeQuad);
+    v_.InvKneeWidth = fastmath::Pair(InvKneeWidth);
+    v_.KneeBlend = fastmath::Pair(KneeBlend);
+    v_.VintageScale = fastmath::Pair(VintageScale);
+    v_.Three = fastmath::Pair(3);
+    for (int i = 0; i < 4; ++i) {
+      v_.LowF[i] = LnKneeLow;
+      v_.HighF[i] = LnKneeHigh;
+      v_.VintageGainF[i] = VintageGain;
+      v_.OneF[i] = 1;
+      v_.SkipBelowF[i] = SkipBelow;
     }
   }
+#endif
 };
 
 // Stage 3, with its state in registers for the length of a block. With a fixed
