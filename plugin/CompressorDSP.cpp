@@ -327,11 +327,11 @@ struct TDetector {
 
 // Stage 2: the gain curve, which depends on nothing but its frame's envelope. With
 // SSE2 four frames go through it at once (the logarithm, the knee and the exponential
-// on pairs of doubles, the same operations as one frame's), then the choice of the
-// branch by masks; the frames of an odd end, and any four with an envelope that is not
-// a positive normal float, go one by one. Below SkipBelow an envelope is certainly
-// under the knee and above SkipAbove a Vintage knee is certainly passed: their
-// logarithm is skipped (for four frames at once when all four are below).
+// on pairs of doubles, the same operations as one frame's, then the choice of the
+// branch by masks); the frames of an odd end, and the logarithms of any four envelopes
+// that are not all positive normal floats, go one by one. Below SkipBelow an envelope
+// is certainly under the knee and above SkipAbove a Vintage knee is certainly passed:
+// one frame at a time, or four quiet frames together, skip their logarithm.
 template <bool Vintage>
 struct TGainCurve {
   float LnKneeLow, LnKneeHigh;
@@ -349,29 +349,48 @@ struct TGainCurve {
 #endif
   }
 
-  // Envelopes to gains, in place.
+  // Envelopes to gains, in place; n <= kChunk. Two sweeps, so that the long but
+  // independent computations of many frames overlap: the logarithms, then the gains.
   void Apply(float* gain, int32_t n) const {
+    alignas(16) float L[TCompressor::kChunk];
     int32_t i = 0;
 #if defined(__SSE2__)
     for (; i + 4 <= n; i += 4) {
       const __m128 e = _mm_loadu_ps(gain + i);
-      // Quiet passages: four frames certainly under the knee.
-      if (_mm_movemask_ps(_mm_cmplt_ps(e, _mm_load_ps(v_.SkipBelowF))) == 15)
-        _mm_storeu_ps(gain + i, _mm_load_ps(v_.OneF));
-      else if (fastmath::AllPositiveNormal(e))
-        _mm_storeu_ps(gain + i, Four(e));
-      else
-        for (int32_t k = 0; k < 4; ++k) gain[i + k] = One(gain[i + k]);
+      if (_mm_movemask_ps(_mm_cmplt_ps(e, _mm_load_ps(v_.SkipBelowF))) == 15) {
+        _mm_store_ps(L + i, _mm_load_ps(v_.MinusInfF));  // quiet: four frames certainly under the knee
+      } else if (fastmath::AllPositiveNormal(e)) {
+        __m128d lo, hi;
+        fastmath::LnF4(e, lo, hi);
+        _mm_store_ps(L + i, _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi)));
+      } else {
+        for (int32_t k = 0; k < 4; ++k) L[i + k] = Level(gain[i + k]);
+      }
     }
 #endif
-    for (; i < n; ++i) gain[i] = One(gain[i]);
+    for (; i < n; ++i) L[i] = Level(gain[i]);
+    i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) {
+      const __m128 l = _mm_load_ps(L + i);
+      // Four frames under the knee need no exponential.
+      const bool below = _mm_movemask_ps(_mm_cmplt_ps(l, _mm_load_ps(v_.LowF))) == 15;
+      _mm_storeu_ps(gain + i, below ? _mm_load_ps(v_.OneF) : Four(l));
+    }
+#endif
+    for (; i < n; ++i) gain[i] = Gain(L[i]);
   }
 
-  VANTOR_HOT float One(float e) const {
+  // The level (the logarithm of the envelope) one frame at a time.
+  VANTOR_HOT float Level(float e) const {
     constexpr float kInf = std::numeric_limits<float>::infinity();
-    const float L = e < SkipBelow                  ? -kInf
-                    : Vintage && e > SkipAbove ? kInf
-                                                   : static_cast<float>(fastmath::LnF(e));
+    return e < SkipBelow                  ? -kInf
+           : Vintage && e > SkipAbove ? kInf
+                                          : static_cast<float>(fastmath::LnF(e));
+  }
+
+  // The gain of a level, one frame at a time.
+  VANTOR_HOT float Gain(float L) const {
     if (L < LnKneeLow) return 1;
     if (Vintage) {
       if (L >= LnKneeHigh) return VintageGain;
@@ -411,10 +430,8 @@ struct TGainCurve {
     return _mm_andnot_pd(unused, arg);
   }
 
-  VANTOR_HOT __m128 Four(__m128 e) const {
-    __m128d lnLo, lnHi;
-    fastmath::LnF4(e, lnLo, lnHi);
-    const __m128 L = _mm_movelh_ps(_mm_cvtpd_ps(lnLo), _mm_cvtpd_ps(lnHi));
+  // The gains of four levels.
+  VANTOR_HOT __m128 Four(__m128 L) const {
     const __m128d gLo = fastmath::Exp2(Argument(_mm_cvtps_pd(L)));
     const __m128d gHi = fastmath::Exp2(Argument(_mm_cvtps_pd(_mm_movehl_ps(L, L))));
     __m128 g = _mm_movelh_ps(_mm_cvtpd_ps(gLo), _mm_cvtpd_ps(gHi));
@@ -429,7 +446,7 @@ struct TGainCurve {
   // The constants of the block in both (or all four) lanes, read from memory.
   struct TLanes {
     fastmath::TPair Low, High, LnThreshold, Slope, KneeQuad, InvKneeWidth, KneeBlend, VintageScale, Three;
-    alignas(16) float LowF[4], HighF[4], VintageGainF[4], OneF[4], SkipBelowF[4];
+    alignas(16) float LowF[4], HighF[4], VintageGainF[4], OneF[4], SkipBelowF[4], MinusInfF[4];
   } v_;
 
   void InitLanes() {
@@ -448,6 +465,7 @@ struct TGainCurve {
       v_.VintageGainF[i] = VintageGain;
       v_.OneF[i] = 1;
       v_.SkipBelowF[i] = SkipBelow;
+      v_.MinusInfF[i] = -std::numeric_limits<float>::infinity();
     }
   }
 #endif
