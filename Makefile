@@ -5,7 +5,7 @@ NATIVE := $(BUILD)/native
 NATIVE_CXX := $(shell command -v clang++ >/dev/null 2>&1 && echo clang++ || echo g++)
 NATIVE_CC := $(shell command -v clang >/dev/null 2>&1 && echo clang || echo gcc)
 
-.PHONY: all setup build build-win build-native test demo install clean
+.PHONY: all setup build build-win build-native test demo install install-lv2 clean
 
 all: build
 
@@ -37,6 +37,11 @@ demo: setup
 # Installs the companion libraries and fonts into a Wine prefix (default: the build's own).
 install: build-win
 	@tools/install-prefix.sh $(WINEPREFIX)
+
+# Installs the LV2 bundle (built in the native tree) into LV2_DIR (default: ~/.lv2).
+LV2_DIR ?= $(HOME)/.lv2
+install-lv2: $(NATIVE)/CMakeCache.txt
+	@tools/install-lv2.sh "$(LV2_DIR)"
 
 clean:
 	rm -rf $(BUILD)

@@ -9,6 +9,15 @@
 
 namespace vantor {
 
+#if defined(__SSE2__)
+namespace fastmath {
+const TVectorConstants kVec = {
+    {Pair(-1.0 / 6), Pair(0.2), Pair(-0.25), Pair(1.0 / 3), Pair(-0.5), Pair(1.0)},
+    {Pair(1.0 / 120), Pair(1.0 / 24), Pair(1.0 / 6), Pair(0.5), Pair(1.0)},
+    Pair(kLn2), Pair(k64ByLn2), Pair(kShift), Pair(kLn2By64), Pair(200.0), Pair(-200.0)};
+}  // namespace fastmath
+#endif
+
 namespace {
 
 // The coefficients are evaluated in extended precision, one expression at a time,
@@ -68,6 +77,14 @@ __attribute__((noinline)) void LeaveEnv(const unsigned char* x87, const uint32_t
 TFpEnvGuard::TFpEnvGuard() { EnterEnv(x87_, &mxcsr_); }
 TFpEnvGuard::~TFpEnvGuard() { LeaveEnv(x87_, &mxcsr_); }
 
+TSseEnvGuard::TSseEnvGuard() {
+  __asm__ volatile("stmxcsr %0" : "=m"(mxcsr_));
+  const uint32_t sse = 0x1F80;  // all masked, round to nearest, no flush to zero
+  __asm__ volatile("ldmxcsr %0" : : "m"(sse));
+}
+// The caller's control bits and flags; the flags raised inside are dropped.
+TSseEnvGuard::~TSseEnvGuard() { __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr_)); }
+
 uint16_t CurrentX87ControlWord() {
   uint16_t cw;
   __asm__ volatile("fnstcw %0" : "=m"(cw));
@@ -86,6 +103,8 @@ void SetMxcsr(uint32_t v) { __asm__ volatile("ldmxcsr %0" : : "m"(v)); }
 #else
 TFpEnvGuard::TFpEnvGuard() {}
 TFpEnvGuard::~TFpEnvGuard() {}
+TSseEnvGuard::TSseEnvGuard() {}
+TSseEnvGuard::~TSseEnvGuard() {}
 uint16_t CurrentX87ControlWord() { return 0; }
 uint32_t CurrentMxcsr() { return 0; }
 void SetX87ControlWord(uint16_t) {}
@@ -222,11 +241,10 @@ void TCompressor::RecomputeCoefficients() {
 // curve, (3) gain smoothing, output gain, clip guard and delay. Stages 1 and 3 each
 // carry a chain of state from frame to frame and keep it in registers; stage 2
 // depends on nothing but its frame's envelope. A block runs in chunks of kChunk
-// frames through the three stages in turn, with the highpassed samples and the
-// envelopes (then gains) of the chunk in small buffers on the stack; with the
-// program-dependent release, whose chain in stage 3 is the longest, stage 1 of the
-// next chunk shares stage 3's loop. The arithmetic of each frame is exactly the
-// frame-by-frame order.
+// frames (or two halves, when shorter than two chunks), with the highpassed samples
+// and the envelopes (then gains) of a chunk in small buffers on the stack: stage 1 of
+// the next chunk shares stage 3's loop, then stage 2 runs over it. The arithmetic of
+// each frame is exactly the frame-by-frame order.
 
 namespace {
 
@@ -307,11 +325,13 @@ struct TDetector {
 #endif
 };
 
-// Stage 2: the gain curve, over a chunk at a time and in three sweeps (logarithms,
-// exponents, exponentials) so that the long but independent computations of many
-// frames overlap. Below SkipBelow an envelope is certainly under the knee and above
-// SkipAbove a Vintage knee is certainly passed: their logarithm is replaced by an
-// infinity that takes the same branch.
+// Stage 2: the gain curve, which depends on nothing but its frame's envelope. With
+// SSE2 four frames go through it at once (the logarithm, the knee and the exponential
+// on pairs of doubles, the same operations as one frame's, then the choice of the
+// branch by masks); the frames of an odd end, and the logarithms of any four envelopes
+// that are not all positive normal floats, go one by one. Below SkipBelow an envelope
+// is certainly under the knee and above SkipAbove a Vintage knee is certainly passed:
+// one frame at a time, or four quiet frames together, skip their logarithm.
 template <bool Vintage>
 struct TGainCurve {
   float LnKneeLow, LnKneeHigh;
@@ -323,40 +343,132 @@ struct TGainCurve {
       : LnKneeLow(c.LnKneeLow), LnKneeHigh(c.LnKneeHigh), LnThreshold(c.LnThreshold), Slope(c.Slope),
         KneeQuad(c.KneeQuad), InvKneeWidth(c.InvKneeWidth), KneeBlend(c.KneeBlend),
         VintageScale(c.VintageScale), VintageGain(c.VintageGain), SkipBelow(skipBelow),
-        SkipAbove(skipAbove) {}
+        SkipAbove(skipAbove) {
+#if defined(__SSE2__)
+    InitLanes();
+#endif
+  }
 
-  // Envelopes to gains, in place; n <= kChunk.
+  // Envelopes to gains, in place; n <= kChunk. Two sweeps, so that the long but
+  // independent computations of many frames overlap: the logarithms, then the gains.
   void Apply(float* gain, int32_t n) const {
-    constexpr float kInf = std::numeric_limits<float>::infinity();
-    float L[TCompressor::kChunk];
-    double arg[TCompressor::kChunk];
-    for (int32_t i = 0; i < n; ++i) {
-      const float e = gain[i];
-      L[i] = e < SkipBelow                  ? -kInf
-             : Vintage && e > SkipAbove ? kInf
-                                            : static_cast<float>(fastmath::LnF(e));
-    }
-    for (int32_t i = 0; i < n; ++i) {
-      if (Vintage) {
-        const float x = static_cast<float>((static_cast<double>(L[i]) - LnKneeLow) * InvKneeWidth);
-        const float sm = static_cast<float>((3 - 2 * static_cast<double>(x)) * x * x);
-        const float y = static_cast<float>(x + (static_cast<double>(sm) - x) * KneeBlend);
-        arg[i] = VintageScale * y;
+    alignas(16) float L[TCompressor::kChunk];
+    int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) {
+      const __m128 e = _mm_loadu_ps(gain + i);
+      if (_mm_movemask_ps(_mm_cmplt_ps(e, _mm_load_ps(v_.SkipBelowF))) == 15) {
+        _mm_store_ps(L + i, _mm_load_ps(v_.MinusInfF));  // quiet: four frames certainly under the knee
+      } else if (fastmath::AllPositiveNormal(e)) {
+        __m128d lo, hi;
+        fastmath::LnF4(e, lo, hi);
+        _mm_store_ps(L + i, _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi)));
       } else {
-        const float d = static_cast<float>(static_cast<double>(L[i]) - LnKneeLow);
-        arg[i] = L[i] >= LnKneeHigh ? (static_cast<double>(L[i]) - LnThreshold) * Slope
-                                    : Slope * d * d * KneeQuad;
+        for (int32_t k = 0; k < 4; ++k) L[i + k] = Level(gain[i + k]);
       }
     }
-    for (int32_t i = 0; i < n; ++i) {
-      if (L[i] < LnKneeLow)
-        gain[i] = 1;
-      else if (Vintage && L[i] >= LnKneeHigh)
-        gain[i] = VintageGain;
-      else
-        gain[i] = static_cast<float>(fastmath::Exp(arg[i]));
+#endif
+    for (; i < n; ++i) L[i] = Level(gain[i]);
+    i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) {
+      const __m128 l = _mm_load_ps(L + i);
+      // Four frames under the knee need no exponential.
+      const bool below = _mm_movemask_ps(_mm_cmplt_ps(l, _mm_load_ps(v_.LowF))) == 15;
+      _mm_storeu_ps(gain + i, below ? _mm_load_ps(v_.OneF) : Four(l));
+    }
+#endif
+    for (; i < n; ++i) gain[i] = Gain(L[i]);
+  }
+
+  // The level (the logarithm of the envelope) one frame at a time.
+  VANTOR_HOT float Level(float e) const {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    return e < SkipBelow                  ? -kInf
+           : Vintage && e > SkipAbove ? kInf
+                                          : static_cast<float>(fastmath::LnF(e));
+  }
+
+  // The gain of a level, one frame at a time.
+  VANTOR_HOT float Gain(float L) const {
+    if (L < LnKneeLow) return 1;
+    if (Vintage) {
+      if (L >= LnKneeHigh) return VintageGain;
+      const float x = static_cast<float>((static_cast<double>(L) - LnKneeLow) * InvKneeWidth);
+      const float sm = static_cast<float>((3 - 2 * static_cast<double>(x)) * x * x);
+      const float y = static_cast<float>(x + (static_cast<double>(sm) - x) * KneeBlend);
+      return static_cast<float>(fastmath::Exp(VintageScale * y));
+    }
+    const float d = static_cast<float>(static_cast<double>(L) - LnKneeLow);
+    const double arg = L >= LnKneeHigh ? (static_cast<double>(L) - LnThreshold) * Slope : Slope * d * d * KneeQuad;
+    return static_cast<float>(fastmath::Exp(arg));
+  }
+
+#if defined(__SSE2__)
+  // A float rounding of each lane, back in double.
+  static VANTOR_HOT __m128d Round(__m128d x) { return _mm_cvtps_pd(_mm_cvtpd_ps(x)); }
+
+  // The argument of the exponential for a pair of levels; 0 where the gain is not an
+  // exponential (below the knee, and above a Vintage knee), so that those lanes never
+  // leave the exponential's direct range.
+  VANTOR_HOT __m128d Argument(__m128d L) const {
+    __m128d unused = _mm_cmplt_pd(L, v_.Low.Load());
+    __m128d arg;
+    if (Vintage) {
+      unused = _mm_or_pd(unused, _mm_cmpge_pd(L, v_.High.Load()));
+      const __m128d x = Round(_mm_mul_pd(_mm_sub_pd(L, v_.Low.Load()), v_.InvKneeWidth.Load()));
+      const __m128d sm = Round(_mm_mul_pd(_mm_mul_pd(_mm_sub_pd(v_.Three.Load(), _mm_add_pd(x, x)), x), x));
+      const __m128d y = Round(_mm_add_pd(x, _mm_mul_pd(_mm_sub_pd(sm, x), v_.KneeBlend.Load())));
+      arg = _mm_mul_pd(v_.VintageScale.Load(), y);
+    } else {
+      const __m128d d = Round(_mm_sub_pd(L, v_.Low.Load()));
+      const __m128d line = _mm_mul_pd(_mm_sub_pd(L, v_.LnThreshold.Load()), v_.Slope.Load());
+      const __m128d quad = _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(v_.Slope.Load(), d), d), v_.KneeQuad.Load());
+      const __m128d above = _mm_cmpge_pd(L, v_.High.Load());
+      arg = _mm_or_pd(_mm_and_pd(above, line), _mm_andnot_pd(above, quad));
+    }
+    return _mm_andnot_pd(unused, arg);
+  }
+
+  // The gains of four levels.
+  VANTOR_HOT __m128 Four(__m128 L) const {
+    const __m128d gLo = fastmath::Exp2(Argument(_mm_cvtps_pd(L)));
+    const __m128d gHi = fastmath::Exp2(Argument(_mm_cvtps_pd(_mm_movehl_ps(L, L))));
+    __m128 g = _mm_movelh_ps(_mm_cvtpd_ps(gLo), _mm_cvtpd_ps(gHi));
+    if (Vintage) {
+      const __m128 above = _mm_cmpge_ps(L, _mm_load_ps(v_.HighF));
+      g = _mm_or_ps(_mm_and_ps(above, _mm_load_ps(v_.VintageGainF)), _mm_andnot_ps(above, g));
+    }
+    const __m128 below = _mm_cmplt_ps(L, _mm_load_ps(v_.LowF));
+    return _mm_or_ps(_mm_and_ps(below, _mm_load_ps(v_.OneF)), _mm_andnot_ps(below, g));
+  }
+
+  // The constants of the block in both (or all four) lanes, read from memory.
+  struct TLanes {
+    fastmath::TPair Low, High, LnThreshold, Slope, KneeQuad, InvKneeWidth, KneeBlend, VintageScale, Three;
+    alignas(16) float LowF[4], HighF[4], VintageGainF[4], OneF[4], SkipBelowF[4], MinusInfF[4];
+  } v_;
+
+  void InitLanes() {
+    v_.Low = fastmath::Pair(LnKneeLow);
+    v_.High = fastmath::Pair(LnKneeHigh);
+    v_.LnThreshold = fastmath::Pair(LnThreshold);
+    v_.Slope = fastmath::Pair(Slope);
+    v_.KneeQuad = fastmath::Pair(KneeQuad);
+    v_.InvKneeWidth = fastmath::Pair(InvKneeWidth);
+    v_.KneeBlend = fastmath::Pair(KneeBlend);
+    v_.VintageScale = fastmath::Pair(VintageScale);
+    v_.Three = fastmath::Pair(3);
+    for (int i = 0; i < 4; ++i) {
+      v_.LowF[i] = LnKneeLow;
+      v_.HighF[i] = LnKneeHigh;
+      v_.VintageGainF[i] = VintageGain;
+      v_.OneF[i] = 1;
+      v_.SkipBelowF[i] = SkipBelow;
+      v_.MinusInfF[i] = -std::numeric_limits<float>::infinity();
     }
   }
+#endif
 };
 
 // Stage 3, with its state in registers for the length of a block. With a fixed
@@ -366,7 +478,7 @@ struct TGainCurve {
 // type changes, so it is left alone then.
 template <bool Vintage, bool ProgramRelease>
 struct TOutputStage {
-  double Attack, Release, FastRelease, HoldRelease;
+  double Attack, Release, FastRelease, HoldRelease, HoldKeep;
   float ReleaseF, Makeup;
   float Smooth, Peak, Dyn, GuardGain, GuardOut, Recovery;
   int32_t Hold, RingPos, DelayPos;
@@ -375,7 +487,7 @@ struct TOutputStage {
 
   TOutputStage(const TCompressorCoefs& c, TCompressorState& s)
       : Attack(c.AttackCoef), Release(c.ReleaseCoef), FastRelease(c.FastReleaseCoef),
-        HoldRelease(c.HoldReleaseCoef), ReleaseF(c.ReleaseCoef), Makeup(c.MakeupGain),
+        HoldRelease(c.HoldReleaseCoef), HoldKeep(1 - HoldRelease), ReleaseF(c.ReleaseCoef), Makeup(c.MakeupGain),
         Smooth(s.SmoothGain), Peak(s.PeakGain), Dyn(s.DynReleaseCoef), GuardGain(s.GuardGain),
         GuardOut(s.GuardOut), Recovery(s.Recovery), Hold(s.HoldCount), RingPos(s.RingPos),
         DelayPos(s.DelayPos), Ring(s.GuardRing), Delay(s.DelayLine) {}
@@ -402,7 +514,11 @@ struct TOutputStage {
     Smooth = G;
     if (ProgramRelease) {
       // std::max(x, y) is x < y ? y : x: the comparisons of the loop, without branches.
-      Peak = std::max(static_cast<float>(G + HoldRelease * (static_cast<double>(Peak) - G)), G);
+      // G + HoldRelease (Peak - G), rearranged so that the chain from G to the next
+      // frame's release coefficient is one operation shorter: HoldRelease Peak waits
+      // for nothing of this frame. Both are evaluated in double and rounded to a float
+      // once (1 - HoldRelease is exact).
+      Peak = std::max(static_cast<float>(HoldRelease * Peak + HoldKeep * G), G);
       float b = Vintage ? static_cast<float>((0.707 - G) * 1.414) : Peak - G;
       // Above 0.707 the Vintage blend turns negative and would push the release
       // coefficient to 1 or more, leaving the gain stuck below 1: the blend stops at 0.
@@ -473,9 +589,12 @@ struct TOutputStage {
 
 void TCompressor::Render(const float* source, float* dest, int32_t length) {
   if (length <= 0 || !source || !dest) return;
-  TFpEnvGuard env;
   if (resetPending_.exchange(false, std::memory_order_acq_rel)) ResetState();
-  if (Dirty.exchange(false, std::memory_order_acquire)) RecomputeCoefficients();
+  if (Dirty.exchange(false, std::memory_order_acquire)) {
+    TFpEnvGuard env;
+    RecomputeCoefficients();
+  }
+  TSseEnvGuard sse;
   const bool programRelease = Coefs.FastReleaseCoef != Coefs.ReleaseCoef;
   if (Coefs.Vintage) {
     programRelease ? RenderBlock<true, true>(source, dest, length)
@@ -492,50 +611,39 @@ void TCompressor::RenderBlock(const float* source, float* dest, int32_t length) 
   TDetector detect(Coefs, State);
   const TGainCurve<Vintage> curve(Coefs, skipBelow_, skipAbove_);
   TOutputStage<Vintage, ProgramRelease> output(Coefs, State);
-  if (!ProgramRelease) {
-    float h[2 * kChunk];
-    float g[kChunk];
-    for (int32_t done = 0; done < length;) {
-      const int32_t n = std::min(length - done, kChunk);
-      // Stage 1 reads the whole chunk before stage 3 writes it: source and dest may
-      // be the same buffer.
-      for (int32_t k = 0; k < n; ++k) detect.Frame(source + 2 * (done + k), h + 2 * k, g + k);
-      curve.Apply(g, n);
-      for (int32_t k = 0; k < n; ++k) output.Frame(h + 2 * k, g[k], dest + 2 * (done + k));
-      done += n;
+  // Stages 1 and 3 each wait on their own chains from frame to frame: stage 1 of
+  // chunk c runs in one loop with stage 3 of chunk c - 1, so that the work of each
+  // fills the waits of the other. Two chunks are in flight; a block shorter than two
+  // chunks is split in halves so that it overlaps as well.
+  const int32_t chunk = length < 2 * kChunk ? (length + 1) / 2 : kChunk;
+  float h[2][2 * kChunk];
+  float g[2][kChunk];
+  int cur = 0;
+  int32_t pending = 0;
+  for (int32_t done = 0; done < length;) {
+    const int32_t n = std::min(length - done, chunk);
+    const float* in = source + 2 * done;
+    float* hc = h[cur];
+    float* gc = g[cur];
+    const float* hp = h[cur ^ 1];
+    const float* gp = g[cur ^ 1];
+    // Stage 3 writes the previous chunk, which stage 1 has read completely: source
+    // and dest may be the same buffer.
+    float* out = dest + 2 * (done - pending);
+    const int32_t both = std::min(n, pending);
+    for (int32_t k = 0; k < both; ++k) {
+      detect.Frame(in + 2 * k, hc + 2 * k, gc + k);
+      output.Frame(hp + 2 * k, gp[k], out + 2 * k);
     }
-  } else {
-    // The program-dependent release makes stage 3's chain the longest: stage 1 of
-    // chunk c runs in one loop with stage 3 of chunk c - 1, so that its work fills the
-    // waits of that chain. Two chunks are in flight.
-    float h[2][2 * kChunk];
-    float g[2][kChunk];
-    int cur = 0;
-    int32_t pending = 0;
-    for (int32_t done = 0; done < length;) {
-      const int32_t n = std::min(length - done, kChunk);
-      const float* in = source + 2 * done;
-      float* hc = h[cur];
-      float* gc = g[cur];
-      const float* hp = h[cur ^ 1];
-      const float* gp = g[cur ^ 1];
-      // Stage 3 writes the previous chunk, which stage 1 has read completely.
-      float* out = dest + 2 * (done - pending);
-      const int32_t both = std::min(n, pending);
-      for (int32_t k = 0; k < both; ++k) {
-        detect.Frame(in + 2 * k, hc + 2 * k, gc + k);
-        output.Frame(hp + 2 * k, gp[k], out + 2 * k);
-      }
-      for (int32_t k = both; k < n; ++k) detect.Frame(in + 2 * k, hc + 2 * k, gc + k);
-      for (int32_t k = both; k < pending; ++k) output.Frame(hp + 2 * k, gp[k], out + 2 * k);
-      curve.Apply(gc, n);
-      pending = n;
-      done += n;
-      cur ^= 1;
-    }
-    float* out = dest + 2 * (length - pending);
-    for (int32_t k = 0; k < pending; ++k) output.Frame(h[cur ^ 1] + 2 * k, g[cur ^ 1][k], out + 2 * k);
+    for (int32_t k = both; k < n; ++k) detect.Frame(in + 2 * k, hc + 2 * k, gc + k);
+    for (int32_t k = both; k < pending; ++k) output.Frame(hp + 2 * k, gp[k], out + 2 * k);
+    curve.Apply(gc, n);
+    pending = n;
+    done += n;
+    cur ^= 1;
   }
+  float* out = dest + 2 * (length - pending);
+  for (int32_t k = 0; k < pending; ++k) output.Frame(h[cur ^ 1] + 2 * k, g[cur ^ 1][k], out + 2 * k);
   detect.Store(State);
   output.Store(State);
 }

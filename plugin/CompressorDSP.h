@@ -13,10 +13,14 @@
 // Arithmetic: every stored value is a 32-bit float. The coefficients are computed in
 // extended precision. The render loop evaluates each expression in double precision
 // with accurate inline logarithm and exponential (FastMath_p.h), which rounds to the
-// same floats as an extended-precision evaluation. Render and UpdateCoefficients set
-// the floating-point environment they need (x87: 64-bit precision, round to nearest,
-// exceptions masked; SSE: the same, no flush to zero) and give the caller back its own
-// control words and flags before returning.
+// same floats as an extended-precision evaluation (but for results within about 1e-16
+// of a rounding boundary of the float; one expression, the peak of the gain, is
+// evaluated in an equal rearranged form). UpdateCoefficients sets the
+// floating-point environment it needs (x87: 64-bit precision, round to nearest,
+// exceptions masked; SSE: the same, no flush to zero); Render sets the SSE part of it
+// for its frame loops, which do no x87 arithmetic, and the whole of it only to
+// recompute the coefficients. Both give the caller back its own control words and
+// flags before returning.
 //
 // Hot path: Render's frame loops (a block runs in chunks through three stages, see
 // CompressorDSP.cpp): two transcendental evaluations at most per frame, none far
@@ -89,7 +93,7 @@ struct TCompressorState {
 class TCompressor {
  public:
   // Frames a block is processed in at a time.
-  static constexpr int32_t kChunk = 128;
+  static constexpr int32_t kChunk = 64;
 
   TCompressor();
 
@@ -147,6 +151,20 @@ class TFpEnvGuard {
 
  private:
   alignas(16) unsigned char x87_[32];
+  uint32_t mxcsr_ = 0;
+};
+
+// The SSE part of that environment alone (MXCSR), for code that does no x87
+// arithmetic: the frame loops. A few cycles where the whole environment costs a few
+// hundred.
+class TSseEnvGuard {
+ public:
+  TSseEnvGuard();
+  ~TSseEnvGuard();
+  TSseEnvGuard(const TSseEnvGuard&) = delete;
+  TSseEnvGuard& operator=(const TSseEnvGuard&) = delete;
+
+ private:
   uint32_t mxcsr_ = 0;
 };
 

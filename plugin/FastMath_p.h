@@ -187,4 +187,84 @@ VANTOR_HOT double LnF(float f) {
   return (static_cast<double>(e) + bias) * kLn2 + (kLogTable[j][0] + q);
 }
 
+#if defined(__SSE2__)
+// The same two functions on several lanes at once, with the same operations in the
+// same order: every lane gives exactly the result of the scalar function.
+
+// A constant of both lanes, read from memory: with eight vector registers (32-bit
+// code) the compiler would otherwise build it again in a register at every use.
+struct alignas(16) TPair {
+  double V[2];
+  VANTOR_HOT __m128d Load() const { return _mm_load_pd(V); }
+};
+constexpr TPair Pair(double x) { return {{x, x}}; }
+
+// The constants of the two polynomials (the scalar functions' coefficients, innermost
+// first) and of the reductions. Defined out of line on purpose: a compiler that sees
+// their values builds them again from a scalar at every use.
+struct TVectorConstants {
+  TPair LnPoly[6], ExpPoly[5], Ln2, By64Ln2, Shift, Ln2By64, ExpHigh, ExpLow;
+};
+extern const TVectorConstants kVec;
+
+// True when all four lanes of f are positive normal floats, the only inputs LnF4 takes.
+VANTOR_HOT bool AllPositiveNormal(__m128 f) {
+  // b - 0x00800000 < 0x7F000000 unsigned, as a signed compare of b - 0x80800000.
+  const __m128i b = _mm_sub_epi32(_mm_castps_si128(f), _mm_set1_epi32(static_cast<int32_t>(0x80800000u)));
+  const __m128i bad = _mm_cmpgt_epi32(b, _mm_set1_epi32(static_cast<int32_t>(0xFEFFFFFFu)));
+  return _mm_movemask_epi8(bad) == 0;
+}
+
+// ln of two lanes: the table rows r0 and r1, the low mantissa bits and the exponents.
+VANTOR_HOT __m128d LnPair(__m128d row0, __m128d row1, __m128d low, __m128d e) {
+  const TPair* c = kVec.LnPoly;
+  const __m128d r = _mm_mul_pd(low, _mm_unpackhi_pd(row0, row1));
+  __m128d q = _mm_add_pd(c[1].Load(), _mm_mul_pd(r, c[0].Load()));
+  q = _mm_add_pd(c[2].Load(), _mm_mul_pd(r, q));
+  q = _mm_add_pd(c[3].Load(), _mm_mul_pd(r, q));
+  q = _mm_add_pd(c[4].Load(), _mm_mul_pd(r, q));
+  q = _mm_add_pd(c[5].Load(), _mm_mul_pd(r, q));
+  q = _mm_mul_pd(r, q);
+  return _mm_add_pd(_mm_mul_pd(e, kVec.Ln2.Load()), _mm_add_pd(_mm_unpacklo_pd(row0, row1), q));
+}
+
+// ln of the four lanes of f (positive normal floats), lanes 0-1 to lo and 2-3 to hi.
+VANTOR_HOT void LnF4(__m128 f, __m128d& lo, __m128d& hi) {
+  const __m128i b = _mm_castps_si128(f);
+  const __m128i j = _mm_and_si128(_mm_srli_epi32(b, 16), _mm_set1_epi32(127));
+  const __m128i e = _mm_add_epi32(_mm_sub_epi32(_mm_srli_epi32(b, 23), _mm_set1_epi32(127)), _mm_srli_epi32(j, 6));
+  const __m128i low = _mm_and_si128(b, _mm_set1_epi32(0xFFFF));
+  lo = LnPair(_mm_load_pd(kLogTable[_mm_extract_epi16(j, 0)]), _mm_load_pd(kLogTable[_mm_extract_epi16(j, 2)]),
+              _mm_cvtepi32_pd(low), _mm_cvtepi32_pd(e));
+  hi = LnPair(_mm_load_pd(kLogTable[_mm_extract_epi16(j, 4)]), _mm_load_pd(kLogTable[_mm_extract_epi16(j, 6)]),
+              _mm_cvtepi32_pd(_mm_shuffle_epi32(low, 0xEE)), _mm_cvtepi32_pd(_mm_shuffle_epi32(e, 0xEE)));
+}
+
+// e^x of both lanes; lanes outside the direct range (or NaN) go through the scalar
+// function.
+VANTOR_HOT __m128d Exp2(__m128d x) {
+  const __m128d ok = _mm_and_pd(_mm_cmple_pd(x, kVec.ExpHigh.Load()), _mm_cmpge_pd(x, kVec.ExpLow.Load()));
+  if (_mm_movemask_pd(ok) != 3) {
+    alignas(16) double v[2];
+    _mm_store_pd(v, x);
+    return _mm_setr_pd(Exp(v[0]), Exp(v[1]));
+  }
+  const __m128d kd = _mm_add_pd(_mm_mul_pd(x, kVec.By64Ln2.Load()), kVec.Shift.Load());
+  const __m128d k = _mm_sub_pd(kd, kVec.Shift.Load());
+  const __m128d r = _mm_sub_pd(x, _mm_mul_pd(k, kVec.Ln2By64.Load()));
+  const __m128i ki = _mm_castpd_si128(kd);
+  const __m128d entry = _mm_loadh_pd(_mm_load_sd(&kExp2Table[_mm_cvtsi128_si32(ki) & 63]),
+                                     &kExp2Table[_mm_cvtsi128_si32(_mm_srli_si128(ki, 8)) & 63]);
+  const __m128d scale =
+      _mm_castsi128_pd(_mm_add_epi64(_mm_castpd_si128(entry), _mm_slli_epi64(_mm_srli_epi64(ki, 6), 52)));
+  const TPair* c = kVec.ExpPoly;
+  __m128d p = _mm_add_pd(c[1].Load(), _mm_mul_pd(r, c[0].Load()));
+  p = _mm_add_pd(c[2].Load(), _mm_mul_pd(r, p));
+  p = _mm_add_pd(c[3].Load(), _mm_mul_pd(r, p));
+  p = _mm_add_pd(c[4].Load(), _mm_mul_pd(r, p));
+  p = _mm_mul_pd(r, p);
+  return _mm_add_pd(scale, _mm_mul_pd(scale, p));
+}
+#endif
+
 }  // namespace vantor::fastmath

@@ -16,6 +16,7 @@ packages=(
   libxcomposite1:i386 libxfixes3:i386 libxxf86vm1:i386
   libstb-dev libfreetype-dev fonts-open-sans fonts-liberation2
   sox
+  lv2-dev lilv-utils
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -73,5 +74,70 @@ TEST(FastMath, ExpRoundsLikeTheExtendedOne) {
   EXPECT_EQ(fastmath::Exp(-inf), 0.0);
   EXPECT_TRUE(std::isnan(fastmath::Exp(std::numeric_limits<double>::quiet_NaN())));
 }
+
+#if defined(__SSE2__)
+TEST(FastMath, FourLanesOfTheLogarithmAreTheScalarOne) {
+  std::mt19937 rng(13);
+  std::uniform_int_distribution<uint32_t> bits(0x00800000u, 0x7F7FFFFFu);
+  for (int i = 0; i < 50000; ++i) {
+    alignas(16) float f[4];
+    for (float& x : f) {
+      const uint32_t b = bits(rng);
+      std::memcpy(&x, &b, 4);
+    }
+    if (i == 0) {  // the edges of the table and of the range
+      f[0] = 1.0f;
+      f[1] = std::nextafter(1.5f, 0.0f);
+      f[2] = std::numeric_limits<float>::min();
+      f[3] = std::numeric_limits<float>::max();
+    }
+    ASSERT_TRUE(fastmath::AllPositiveNormal(_mm_load_ps(f)));
+    __m128d lo, hi;
+    fastmath::LnF4(_mm_load_ps(f), lo, hi);
+    alignas(16) double got[4];
+    _mm_store_pd(got, lo);
+    _mm_store_pd(got + 2, hi);
+    for (int k = 0; k < 4; ++k) ASSERT_EQ(got[k], fastmath::LnF(f[k])) << f[k] << " in lane " << k;
+  }
+}
+
+TEST(FastMath, OnlyPositiveNormalFloatsTakeTheFourLanePath) {
+  const float normal = 0.5f;
+  const float bad[] = {0.0f, -0.0f, -1.0f, std::numeric_limits<float>::denorm_min(),
+                       std::nextafter(std::numeric_limits<float>::min(), 0.0f), std::numeric_limits<float>::infinity(),
+                       std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+                       -std::numeric_limits<float>::min()};
+  for (float b : bad) {
+    for (int lane = 0; lane < 4; ++lane) {
+      alignas(16) float f[4] = {normal, normal, normal, normal};
+      f[lane] = b;
+      EXPECT_FALSE(fastmath::AllPositiveNormal(_mm_load_ps(f))) << b << " in lane " << lane;
+    }
+  }
+  alignas(16) const float edges[4] = {std::numeric_limits<float>::min(), std::numeric_limits<float>::max(), 1e-30f,
+                                      1.0f};
+  EXPECT_TRUE(fastmath::AllPositiveNormal(_mm_load_ps(edges)));
+}
+
+TEST(FastMath, TwoLanesOfTheExponentialAreTheScalarOne) {
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<double> arg(-250.0, 250.0);  // past the direct range on both sides
+  const double special[] = {0.0, 200.0, -200.0, std::nextafter(200.0, 300.0), std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  for (int i = 0; i < 100000; ++i) {
+    double x[2] = {arg(rng), arg(rng)};
+    if (i < static_cast<int>(std::size(special))) x[i % 2] = special[i];
+    alignas(16) double got[2];
+    _mm_store_pd(got, fastmath::Exp2(_mm_setr_pd(x[0], x[1])));
+    for (int k = 0; k < 2; ++k) {
+      const double want = fastmath::Exp(x[k]);
+      if (std::isnan(want))
+        ASSERT_TRUE(std::isnan(got[k])) << x[k];
+      else
+        ASSERT_EQ(got[k], want) << x[k] << " in lane " << k;
+    }
+  }
+}
+#endif
 
 }  // namespace

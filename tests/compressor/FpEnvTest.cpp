@@ -2,6 +2,8 @@
 // runs in, and gives the caller its environment back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "host/Signals.h"
 #include "plugin/CompressorDSP.h"
 #include "tests/compressor/support/CompressorFixture.h"
@@ -31,14 +33,15 @@ const TEnv kEnvs[] = {
     {"everything unmasked, rounding up", 0x0B40, 0x5800 & ~0x1F80u},
 };
 
-// Runs the block with the caller's environment set to env; returns what the
-// environment was right after, before anything else touched it.
+// Runs the frames with the caller's environment set to env, in blocks so that both
+// the first block (which computes the coefficients) and the later ones run in it;
+// returns what the environment was right after, before anything else touched it.
 TEnv RenderIn(const TEnv& env, TCompressor& c, const float* src, float* dst, int32_t n) {
   const uint16_t x87 = CurrentX87ControlWord();
   const uint32_t mxcsr = CurrentMxcsr();
   SetMxcsr(env.mxcsr);
   SetX87ControlWord(env.x87);
-  c.Render(src, dst, n);
+  for (int32_t pos = 0; pos < n; pos += 1000) c.Render(src + 2 * pos, dst + 2 * pos, std::min(1000, n - pos));
   // An x87 exception left pending by the call would fire here.
   volatile long double probe = 1.5L;
   probe = probe * 2;
