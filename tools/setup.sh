@@ -25,7 +25,8 @@ for p in "${packages[@]}"; do
   name=${p%%:*}
   arch=amd64
   [[ $p == *:* ]] && arch=${p##*:}
-  if ! grep -Eq "^${name}:(${arch}|all) ii" <<<"$status"; then
+  # Fixed strings: package names such as g++ hold characters a pattern would read.
+  if ! grep -qF -e "${name}:${arch} ii" -e "${name}:all ii" <<<"$status"; then
     missing+=("$p")
   fi
 done

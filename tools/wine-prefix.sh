@@ -9,18 +9,28 @@ owner=$WINEPREFIX/.vantor-owned
 if [[ ${1:-} != --force && -f $stamp ]]; then
   exit 0
 fi
+adopt=false
 if [[ -e $WINEPREFIX && ! -f $owner ]]; then
   if [[ -z $(ls -A "$WINEPREFIX" 2>/dev/null) ]]; then
     :  # an empty folder is ours to fill
+  elif [[ $WINEPREFIX == "$vantor_default_prefix" && -f $WINEPREFIX/system.reg && ${1:-} != --force ]]; then
+    # Wine made the build's own prefix by itself (a wine command run through
+    # tools/wine-env.sh before the first set-up): keep it and finish setting it up.
+    adopt=true
   else
     echo "setup: $WINEPREFIX exists and was not made by this project; not touching it" >&2
     exit 1
   fi
 fi
-rm -rf "$WINEPREFIX"
-mkdir -p "$WINEPREFIX"
-touch "$owner"
-echo "setup: making the Wine prefix $WINEPREFIX"
+if $adopt; then
+  echo "setup: finishing the Wine prefix $WINEPREFIX"
+  touch "$owner"
+else
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  touch "$owner"
+  echo "setup: making the Wine prefix $WINEPREFIX"
+fi
 wineboot -i </dev/null >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
