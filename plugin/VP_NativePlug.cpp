@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "graphics/DIBmp.h"
+#include "graphics/QuickFont.h"
+#include "toolkit/QuickControls.h"
+#include "vcl/Controls.h"
 #include "vcl/Forms.h"
+#include "vcl/Menus.h"
 #include "vcl/Progress.h"
 #include "vcl/SysInit.h"
 
@@ -63,8 +68,30 @@ void TPlugHelper::Idle(vcl::TObject*, bool&) {
 }
 
 void TPlugHelper::Hint(vcl::TObject*) {
-  // Routing of hints to the right instance's hint bar arrives with the editor.
+  if (OpenEditors.empty()) return;
+  auto* app = vcl::Application();
+  TNativeVantorPlug* target = OpenEditors.front();
+  if (vcl::TControl* c = app->HintControl())
+    for (auto it = OpenEditors.rbegin(); it != OpenEditors.rend(); ++it)
+      if ((*it)->EditorContains(c)) {
+        target = *it;
+        break;
+      }
+  target->ShowHintText(vcl::GetLongHint(app->Hint()));
 }
+
+void TPlugHelper::HintTimerTick() {
+  if (vcl::GetCaptureControl()) return;
+  POINT p;
+  if (!GetCursorPos(&p)) return;
+  vcl::TControl* c = vcl::FindDragTarget({p.x, p.y}, true);
+  if (!c) return;
+  auto* app = vcl::Application();
+  app->SetHintControl(c);
+  app->SetHint(c->Hint());
+}
+
+void __stdcall TPlugHelper::HintTick(void* helper) { static_cast<TPlugHelper*>(helper)->HintTimerTick(); }
 
 void TPlugHelper::GetMainWindowHandle(HWND& handle) { handle = MainWindow; }
 
@@ -98,8 +125,10 @@ TNativeVantorPlug::TNativeVantorPlug(const TVantorPlugOps* ops, TVantorHost* hos
 }
 
 TNativeVantorPlug::~TNativeVantorPlug() {
-  // Shared-timer registrations are dropped here once the timer service exists.
+  // Nothing of the shared timer may call this instance any more.
+  StopAnimations(this);
   TPlugHelper::Remove(PlugHelper->OpenEditors, this);
+  if (PlugHelper->OpenEditors.empty()) StopAnimation(&TPlugHelper::HintTick, PlugHelper);
   auto& progress = vcl::ThreadProgress();
   if (progress.Handler.Data() == this) {
     TNativeVantorPlug* other = nullptr;
@@ -141,24 +170,96 @@ void TNativeVantorPlug::ShowProgress(int position, int max) {
 }
 
 int32_t TNativeVantorPlug::HandleCommand(int32_t id, int32_t index, intptr_t value) {
+  auto& open = PlugHelper->OpenEditors;
   switch (id) {
     case 0:  // editor shown (value = host window) or hidden (0)
       if (value != 0) {
-        auto& open = PlugHelper->OpenEditors;
+        if (open.empty()) StartAnimation(false, &TPlugHelper::HintTick, PlugHelper);
         if (std::find(open.begin(), open.end(), this) == open.end()) open.push_back(this);
+        StartAnimation(false, &EditorTick, this);
       } else {
-        TPlugHelper::Remove(PlugHelper->OpenEditors, this);
+        if (!KeepTimerWhenHidden) StopAnimation(&EditorTick, this);
+        TPlugHelper::Remove(open, this);
+        if (open.empty()) StopAnimation(&TPlugHelper::HintTick, PlugHelper);
       }
       return 0;
     case 23:  // navigation of an open toolkit menu: none can be open yet
       return 0;
     case 35:  // editor snapshot
+      if (EditorWindow && value) {
+        auto& record = *reinterpret_cast<TEditorSnapshot*>(value);
+        if (record.Width == 0) {
+          SnapshotTaken = true;
+          TakeSnapshot(record);
+        }
+      }
       return 0;
     default:
       return 0;
   }
 }
 
+void TNativeVantorPlug::AddHostMenuItems(vcl::TMenuItem* Menu, int32_t ParamIndex, vcl::TNotifyEvent OnClick,
+                                         int Keep) {
+  if (!Menu) return;
+  Keep = std::clamp(Keep, 0, Menu->Count());
+  if (Keep > 0 && Menu->Items(Keep - 1)->IsLine()) Menu->Items(Keep - 1)->SetVisible(false);
+  while (Menu->Count() > Keep) Menu->Delete(Menu->Count() - 1);
+  for (int32_t n = 0;; ++n) {
+    const auto* r = reinterpret_cast<const THostMenuItemRec*>(HostCommand(hmMenuItem, ParamIndex, n));
+    if (!r) break;
+    auto* item = new vcl::TMenuItem(nullptr);
+    item->SetCaption(vcl::FromUtf8(r->Caption));
+    item->Tag = n;
+    item->SetChecked(r->Flags & 2);
+    item->SetEnabled(!(r->Flags & 1));
+    item->OnClick = OnClick;
+    Menu->Add(item);
+  }
+}
+
+bool TNativeVantorPlug::EditorContains(vcl::TControl* Control) const {
+  if (!Control) return false;
+  if (Editor && Control->Owner() == Editor) return true;
+  if (!EditorWindow) return false;
+  vcl::TWinControl* w = dynamic_cast<vcl::TWinControl*>(Control);
+  if (!w) w = Control->Parent();
+  if (!w || !w->HandleAllocated()) return false;
+  const HWND h = w->Handle();
+  return h == EditorWindow || IsChild(EditorWindow, h);
+}
+
+void TNativeVantorPlug::TakeSnapshot(TEditorSnapshot& Record) {
+  vcl::TControl* control = vcl::FindControl(EditorWindow);
+  if (!control) return;
+  // The toolkit window that paints the editor: the window's own control or its first
+  // toolkit child.
+  if (!dynamic_cast<TQuickWinControl*>(control))
+    if (auto* w = dynamic_cast<vcl::TWinControl*>(control))
+      for (int i = 0; i < w->ControlCount(); ++i)
+        if (dynamic_cast<TQuickWinControl*>(w->Controls(i))) {
+          control = w->Controls(i);
+          break;
+        }
+  const int width = std::max(0, std::min(control->Width(), Record.MaxWidth));
+  const int height = std::max(0, std::min(control->Height(), Record.MaxHeight));
+  Record.Width = width;
+  Record.Height = height;
+  if (width == 0 || height == 0 || !Record.Pixels) return;
+  TDIB* scratch = AcquireScratchDIB(width, height);
+  if (!scratch) return;
+  try {
+    PaintWindowToDIB(control, *scratch, 0, 0);
+    // The host's rows, bottom-up and unpadded: row 0 is the last in its memory.
+    TDIB host;
+    host.CreateOnMemory(Record.Pixels + static_cast<size_t>(3) * width * (height - 1), width, height, -3 * width, 24);
+    scratch->DrawOn(host, 0, 0, {0, 0, width, height});
+  } catch (...) {
+    ReleaseScratchDIB(scratch);
+    throw;
+  }
+  ReleaseScratchDIB(scratch);
+}
 int32_t TNativeVantorPlug::HandleEvent(int32_t eventId, int32_t value, int32_t) {
   if (eventId == 1) LastEventValue = value;
   return 0;
@@ -176,6 +277,8 @@ void TNativeVantorPlug::DoGetNameFolder(TNativeVantorPlug* self, vcl::String& ou
 }
 
 void TNativeVantorPlug::DoEditorTimerTick(TNativeVantorPlug*) {}
+
+void __stdcall TNativeVantorPlug::EditorTick(void* self) { static_cast<TNativeVantorPlug*>(self)->EditorTimerTick(); }
 
 int32_t __stdcall TNativeVantorPlug::DoHandleCommand(TVantorPlug* self, int32_t id, int32_t index,
                                                      intptr_t value) {

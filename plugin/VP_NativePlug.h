@@ -11,7 +11,13 @@
 #include "plugin/SoundProcs.h"
 #include "plugin/VP_PathManager.h"
 #include "plugin/VP_PlugClass.h"
+#include "vcl/Events.h"
 #include "vcl/System.h"
+
+namespace vcl {
+class TControl;
+class TMenuItem;
+}  // namespace vcl
 
 namespace vantor {
 
@@ -60,8 +66,20 @@ class TNativeVantorPlug : public TVantorPlug {
   // Progress of the creating thread, shown through ShowHostText.
   void ShowProgress(int position, int max);
 
-  // The framework's part of HandleCommand; derived classes call it first.
+  // The framework's part of HandleCommand; derived classes call it first. Id 0 registers
+  // a shown editor (list and shared timer) or drops a hidden one, 23 drives an open
+  // toolkit menu, 35 paints the editor into the host's snapshot record.
   int32_t HandleCommand(int32_t id, int32_t index, intptr_t value);
+
+  // Fills Menu (a menu's root item) below its first Keep items with the host's items for
+  // parameter ParamIndex (message 18 until it answers 0), each clicking OnClick; the
+  // separator that closes the fixed items is hidden.
+  void AddHostMenuItems(vcl::TMenuItem* Menu, int32_t ParamIndex, vcl::TNotifyEvent OnClick, int Keep);
+  // Whether Control belongs to this instance's editor: owned by the editor form, or in
+  // the editor's window or one inside it.
+  bool EditorContains(vcl::TControl* Control) const;
+  // The editor as the host's snapshot record asks for it.
+  void TakeSnapshot(TEditorSnapshot& Record);
   int32_t HandleEvent(int32_t eventId, int32_t value, int32_t flags);
 
  protected:
@@ -75,6 +93,7 @@ class TNativeVantorPlug : public TVantorPlug {
   static void DoShowHintText(TNativeVantorPlug* self, const vcl::String& text);
   static void DoGetNameFolder(TNativeVantorPlug* self, vcl::String& out);
   static void DoEditorTimerTick(TNativeVantorPlug* self);
+  static void __stdcall EditorTick(void* self);
   static int32_t __stdcall DoHandleCommand(TVantorPlug* self, int32_t id, int32_t index, intptr_t value);
   static void __stdcall DoNoOperation(TVantorPlug* self);
   static int32_t __stdcall DoHandleEvent(TVantorPlug* self, int32_t eventId, int32_t value, int32_t flags);
@@ -89,7 +108,13 @@ class TPlugHelper : public vcl::TObject {
   std::vector<TNativeVantorPlug*> OpenEditors;  // instances whose editor is shown
 
   void Idle(vcl::TObject* sender, bool& done);
+  // The application's hint event: the hint goes to the instance whose editor holds
+  // the hint control.
   void Hint(vcl::TObject* sender);
+  // Ticks while any editor is shown: the control under the cursor becomes the hint
+  // control (the application's own idle-time tracking is off inside a host).
+  void HintTimerTick();
+  static void __stdcall HintTick(void* helper);
   void GetMainWindowHandle(HWND& handle);
 
   static void Remove(std::vector<TNativeVantorPlug*>& list, TNativeVantorPlug* plug);

@@ -98,6 +98,19 @@ struct TVantorPlugOps {
 };
 static_assert(sizeof(void*) != 4 || offsetof(TVantorPlugOps, ShowHintText) == 20 * 4);
 
+// What the host hands over with HandleCommand Id 35: its pixel memory (24-bit rows of
+// exactly 3 x Width bytes, bottom-up) and the largest size it takes; the plugin writes
+// the size it painted.
+struct TEditorSnapshot {
+  uint8_t* Pixels;
+  int32_t MaxWidth;
+  int32_t MaxHeight;
+  int32_t Unused;
+  int32_t Width;
+  int32_t Height;
+};
+static_assert(sizeof(void*) != 4 || sizeof(TEditorSnapshot) == 24);
+
 // Fills slots 8 to 19 with the stub that leaves a line on the debugger output and returns.
 void FillNotImplemented(TVantorPlugOps& ops);
 

@@ -4,7 +4,11 @@
 
 #include "host/DevHost.h"
 #include "plugin/TestPlug.h"
+#include "graphics/DIBmp.h"
+#include "graphics/QuickFont.h"
+#include "toolkit/QuickControls.h"
 #include "vcl/Forms.h"
+#include "vcl/Menus.h"
 #include "vcl/Progress.h"
 #include "vcl/Screen.h"
 #include "vcl/SysInit.h"
@@ -126,6 +130,171 @@ TEST_F(Framework, ModulePathIsTheFolderOfTheModule) {
   wchar_t exe[MAX_PATH];
   GetModuleFileNameW(nullptr, exe, MAX_PATH);
   EXPECT_EQ(vcl::String(exe).rfind(ModulePath, 0), 0u) << "units linked into the test run in its module";
+}
+
+// ---- Editor services ----
+
+int TimerClients() {
+  fontcache::TAnimTimer* t = SharedAnimTimer();
+  return t ? t->Ops->ClientCount(t) : -1;
+}
+
+TEST_F(Framework, TheHintTimerRunsWhileAnyEditorIsShownAndEachEditorTicksOnce) {
+  TTestPlug* a = Create(1);
+  TTestPlug* b = Create(2);
+  HWND w = host.MainWindow();
+  const int base = TimerClients();
+  ASSERT_GE(base, 0) << "the font cache library (shared timer) was not found";
+  a->HandleCommand(0, 0, reinterpret_cast<intptr_t>(w));
+  EXPECT_EQ(TimerClients(), base + 2) << "the hint tick and a's editor tick";
+  a->HandleCommand(0, 0, reinterpret_cast<intptr_t>(w));
+  EXPECT_EQ(TimerClients(), base + 2) << "shown twice, registered once";
+  b->HandleCommand(0, 0, reinterpret_cast<intptr_t>(w));
+  EXPECT_EQ(TimerClients(), base + 3);
+  a->HandleCommand(0, 0, 0);
+  EXPECT_EQ(TimerClients(), base + 2) << "b keeps the hint timer running";
+  b->KeepTimerWhenHidden = true;
+  b->HandleCommand(0, 0, 0);
+  EXPECT_EQ(TimerClients(), base + 1) << "the hint tick stops; b keeps its own tick as asked";
+  Destroy(b);
+  EXPECT_EQ(TimerClients(), base) << "destruction drops every registration";
+  a->HandleCommand(0, 0, reinterpret_cast<intptr_t>(w));
+  Destroy(a);  // destroyed while shown
+  EXPECT_EQ(TimerClients(), base);
+  EXPECT_TRUE(PlugHelper->OpenEditors.empty());
+}
+
+TEST_F(Framework, HostMenuItemsFollowTheFixedItemsOnceWithTheirFlags) {
+  TTestPlug* p = Create(4);
+  host.MenuItems[2] = {{"Learn MIDI CC", 0}, {"Automation: read", 2}, {"Locked \xc3\xa4", 3}};
+  vcl::TMenuItem root(nullptr);
+  auto* reset = new vcl::TMenuItem(nullptr);
+  reset->SetCaption(L"&Reset");
+  root.Add(reset);
+  auto* line = new vcl::TMenuItem(nullptr);
+  line->SetCaption(L"-");
+  root.Add(line);
+  int clicks = 0;
+  struct TClicks {
+    int* n;
+    void Click(vcl::TObject*) { ++*n; }
+  } counter{&clicks};
+  const auto onClick = vcl::MakeEvent<&TClicks::Click>(&counter);
+  for (int popup = 0; popup < 2; ++popup) {
+    p->AddHostMenuItems(&root, 2, onClick, 2);
+    ASSERT_EQ(root.Count(), 5) << "the host's items once, however often the menu opens";
+  }
+  EXPECT_FALSE(root.Items(1)->Visible()) << "the separator closing the fixed items is hidden";
+  EXPECT_EQ(root.Items(2)->Caption(), L"Learn MIDI CC");
+  EXPECT_EQ(root.Items(2)->Tag, 0);
+  EXPECT_TRUE(root.Items(3)->Checked());
+  EXPECT_TRUE(root.Items(3)->Enabled());
+  EXPECT_EQ(root.Items(4)->Caption(), L"Locked \u00e4");
+  EXPECT_TRUE(root.Items(4)->Checked() && !root.Items(4)->Enabled()) << "flags 3: checked and disabled";
+  EXPECT_EQ(root.Items(4)->Tag, 2);
+  root.Items(3)->Click();
+  EXPECT_EQ(clicks, 1);
+  host.MenuItems.clear();
+  p->AddHostMenuItems(&root, 2, onClick, 2);
+  EXPECT_EQ(root.Count(), 2) << "a host with no items leaves only the fixed ones";
+  Destroy(p);
+}
+
+TEST_F(Framework, HintsGoToTheInstanceWhoseEditorHoldsTheHintControl) {
+  TTestPlug* a = Create(1);
+  TTestPlug* b = Create(2);
+  // Editors of their own: a component owning one control each.
+  auto* editorA = new vcl::TComponent(nullptr);
+  auto* editorB = new vcl::TComponent(nullptr);
+  a->Editor = editorA;
+  b->Editor = editorB;
+  auto* knobA = new vcl::TControl(editorA);
+  knobA->SetHint(L"Ratio|^b^aRatio");
+  auto* knobB = new vcl::TControl(editorB);
+  knobB->SetHint(L"Gain");
+  HWND w = host.MainWindow();
+  a->HandleCommand(0, 0, reinterpret_cast<intptr_t>(w));
+  b->HandleCommand(0, 0, reinterpret_cast<intptr_t>(w));
+  auto* app = vcl::Application();
+  struct Case {
+    vcl::TControl* control;
+    const char* hint;
+    int32_t tag;
+    const char* text;
+  } cases[] = {
+      {knobA, "Ratio|^b^aRatio: 1.1 : 1 ", 1, "^b^aRatio: 1.1 : 1 "},  // the long part
+      {knobB, "Gain: -3.0 dB", 2, "Gain: -3.0 dB"},
+      {nullptr, "nobody's", 1, "nobody's"},  // no hint control: the first open editor
+  };
+  for (const Case& c : cases) {
+    host.Calls.clear();
+    app->SetHintControl(c.control);
+    app->SetHint(vcl::FromUtf8(c.hint));
+    ASSERT_FALSE(host.Calls.empty()) << c.hint;
+    EXPECT_EQ(host.Calls.back().What, vantorhost::THostCall::HintText);
+    EXPECT_EQ(host.Calls.back().Tag, c.tag) << c.hint;
+    EXPECT_EQ(host.Calls.back().Text, c.text);
+  }
+  a->HandleCommand(0, 0, 0);
+  b->HandleCommand(0, 0, 0);
+  host.Calls.clear();
+  app->SetHint(L"after");
+  EXPECT_TRUE(host.Calls.empty()) << "no open editor, no hint";
+  app->SetHintControl(nullptr);
+  Destroy(a);
+  Destroy(b);
+}
+
+// A paint root standing for an editor panel: a left half and a right half, a bottom band.
+class TSnapshotPanel : public TQuickCustomControl {
+ public:
+  explicit TSnapshotPanel(vcl::TComponent* owner) : TQuickCustomControl(owner) { SetPaintRoot(this, true); }
+  void Paint() override {
+    TDIB* d = QuickCanvas()->DIB;
+    if (!d) return;
+    d->FillRect({0, 0, Width() / 2, Height()}, 0xFF102030);
+    d->FillRect({Width() / 2, 0, Width(), Height()}, 0xFFC0B0A0);
+    d->FillRect({0, Height() - 5, Width(), Height()}, 0xFF00FF00);
+  }
+};
+
+TEST_F(Framework, TheSnapshotFillsTheHostsBottomUpMemoryAndHonoursItsLimits) {
+  TTestPlug* p = Create(1);
+  auto* owner = new vcl::TComponent(nullptr);
+  auto* panel = new TSnapshotPanel(owner);
+  panel->SetBounds(0, 0, 500, 105);
+  panel->SetParentWindow(host.MainWindow());
+  p->EditorWindow = panel->Handle();
+  struct Case {
+    int maxW, maxH, w, h;
+  } cases[] = {{640, 480, 500, 105}, {100, 480, 100, 105}, {640, 50, 500, 50}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> memory(size_t(3) * c.maxW * c.maxH, 0x55);
+    TEditorSnapshot record{memory.data(), c.maxW, c.maxH, 0, 0, 0};
+    EXPECT_EQ(p->HandleCommand(35, 0, reinterpret_cast<intptr_t>(&record)), 0);
+    ASSERT_EQ(record.Width, c.w);
+    ASSERT_EQ(record.Height, c.h);
+    EXPECT_TRUE(p->SnapshotTaken);
+    // Rows of exactly 3 x Width bytes, the picture's bottom row first.
+    auto pixel = [&](int x, int y) {
+      const uint8_t* q = memory.data() + size_t(3) * (size_t(c.h - 1 - y) * c.w + x);
+      return uint32_t(q[0]) | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16;
+    };
+    EXPECT_EQ(pixel(0, 0), 0x102030u);
+    EXPECT_EQ(pixel(0, c.h - 1), c.h == 105 ? 0x00FF00u : 0x102030u);
+    if (c.w > 250) EXPECT_EQ(pixel(c.w - 1, 0), 0xC0B0A0u);
+    if (c.w * c.h < c.maxW * c.maxH) EXPECT_EQ(memory[size_t(3) * c.w * c.h], 0x55) << "nothing past the snapshot";
+  }
+  // A record that already holds a size is not touched.
+  std::vector<uint8_t> memory(3 * 10 * 10, 0x55);
+  TEditorSnapshot taken{memory.data(), 10, 10, 0, 7, 0};
+  p->HandleCommand(35, 0, reinterpret_cast<intptr_t>(&taken));
+  EXPECT_EQ(taken.Width, 7);
+  EXPECT_EQ(taken.Height, 0);
+  EXPECT_EQ(memory[0], 0x55);
+  p->EditorWindow = nullptr;
+  vcl::TObject::Free(owner);
+  Destroy(p);
 }
 
 // A host scanning its plugins creates one instance of each and destroys it: that instance
