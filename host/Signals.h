@@ -7,6 +7,7 @@
 // Platform-independent; the same seed gives the same samples on every machine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
