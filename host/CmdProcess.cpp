@@ -85,77 +85,50 @@ int ParseArgs(const TOptions& options, TProcessArgs& a) {
 class TReductionMeter {
  public:
   TReductionMeter(uint64_t shift, int32_t rate, double makeupDb)
-      : shift_(shift), window_(std::max<uint64_t>(1, static_cast<uint64_t>(rate) / 100)), makeupDb_(makeupDb) {}
+      : skip_(shift),
+        window_(std::max<size_t>(1, static_cast<size_t>(rate) / 100)),
+        inLeft_(window_),
+        outLeft_(window_),
+        makeupDb_(makeupDb) {}
 
-  void Input(const float* in) {
-    ein_ += in[0] * in[0] + in[1] * in[1];
-    if (++inPos_ % window_ == 0) {
-      pending_.push_back(ein_);
-      ein_ = 0;
+  void Input(const float* in, size_t frames) {
+    for (size_t k = 0; k < frames; ++k, in += 2) {
+      ein_ += in[0] * in[0] + in[1] * in[1];
+      if (--inLeft_ == 0) {
+        pending_.push_back(ein_);
+        ein_ = 0;
+        inLeft_ = window_;
+      }
     }
   }
-  void Output(const float* out) {
-    const uint64_t g = outPos_++;
-    if (g < shift_) return;
-    eout_ += static_cast<double>(out[0]) * out[0] + static_cast<double>(out[1]) * out[1];
-    if ((g - shift_ + 1) % window_ != 0) return;
-    const double ein = pending_.front();
-    pending_.pop_front();
-    const double eout = eout_;
-    eout_ = 0;
-    if (ein < 2 * window_ * 1e-6) return;  // -60 dBFS
-    const double db = 10 * std::log10(std::max(eout, 1e-30) / ein) - makeupDb_;
-    deepest_ = std::min(deepest_, db);
+  void Output(const float* out, size_t frames) {
+    for (size_t k = 0; k < frames; ++k, out += 2) {
+      if (skip_ > 0) {
+        --skip_;
+        continue;
+      }
+      eout_ += static_cast<double>(out[0]) * out[0] + static_cast<double>(out[1]) * out[1];
+      if (--outLeft_ > 0) continue;
+      outLeft_ = window_;
+      const double ein = pending_.front();
+      pending_.pop_front();
+      const double eout = eout_;
+      eout_ = 0;
+      if (ein < 2 * window_ * 1e-6) continue;  // -60 dBFS
+      const double db = 10 * std::log10(std::max(eout, 1e-30) / ein) - makeupDb_;
+      deepest_ = std::min(deepest_, db);
+    }
   }
   // In dB, 0 or more.
   double Deepest() const { return -deepest_; }
 
  private:
-  uint64_t shift_, window_;
+  uint64_t skip_;
+  size_t window_, inLeft_, outLeft_;
   double makeupDb_;
-  uint64_t inPos_ = 0, outPos_ = 0;
   double ein_ = 0, eout_ = 0;
   std::deque<double> pending_;
   double deepest_ = 0;
-};
-
-// Frames through the instance in host blocks, as RenderStereo cuts them: the block
-// boundaries fall at multiples of the block size from the first frame on, the
-// latency's silence included.
-class TBlockRenderer {
- public:
-  TBlockRenderer(const TPlugCalls& plug, int32_t block)
-      : plug_(plug), block_(static_cast<size_t>(block)), in_(block_ * 2), out_(block_ * 2) {
-    QueryPerformanceFrequency(&freq_);
-  }
-  // Takes one stereo frame; returns a rendered block (size frames) when one is full.
-  const float* Push(const float* frame, size_t& size) {
-    in_[2 * fill_] = frame[0];
-    in_[2 * fill_ + 1] = frame[1];
-    if (++fill_ < block_) return nullptr;
-    return Flush(size);
-  }
-  // What is left, as one shorter block; null when nothing is.
-  const float* Flush(size_t& size) {
-    size = fill_;
-    if (fill_ == 0) return nullptr;
-    LARGE_INTEGER t0, t1;
-    QueryPerformanceCounter(&t0);
-    plug_.Render(in_.data(), out_.data(), static_cast<int32_t>(fill_));
-    QueryPerformanceCounter(&t1);
-    ticks_ += t1.QuadPart - t0.QuadPart;
-    fill_ = 0;
-    return out_.data();
-  }
-  double Seconds() const { return static_cast<double>(ticks_) / static_cast<double>(freq_.QuadPart); }
-
- private:
-  const TPlugCalls& plug_;
-  size_t block_;
-  std::vector<float> in_, out_;
-  size_t fill_ = 0;
-  LARGE_INTEGER freq_;
-  LONGLONG ticks_ = 0;
 };
 
 // Rendered frames to the output file: the latency's lead dropped, the file's channels
@@ -164,18 +137,23 @@ class TOutputStream {
  public:
   TOutputStream(TAtomicFiles& files, TWavOutput format, int32_t channels, uint64_t lead, TReductionMeter& meter)
       : files_(files), format_(format), channels_(channels), lead_(lead), meter_(meter) {
-    bytes_.reserve(kFlushBytes + 64);
+    bytes_.reserve(kFlushBytes + 65536 * 8);
   }
   bool Take(const float* frames, size_t count, std::string& error) {
-    for (size_t k = 0; k < count; ++k) {
-      if (rendered_++ < lead_) continue;
-      const float* f = frames + 2 * k;
-      meter_.Output(f);
-      for (int32_t c = 0; c < channels_; ++c) peak_ = std::max(peak_, std::fabs(f[c]));
-      EncodeWavSamples(format_, f, static_cast<size_t>(channels_), bytes_);
-      if (bytes_.size() >= kFlushBytes && !Flush(error)) return false;
-    }
-    return true;
+    const size_t drop = static_cast<size_t>(std::min<uint64_t>(lead_, count));
+    lead_ -= drop;
+    frames += 2 * drop;
+    count -= drop;
+    meter_.Output(frames, count);
+    samples_.resize(count * static_cast<size_t>(channels_));
+    for (size_t k = 0; k < count; ++k)
+      for (int32_t c = 0; c < channels_; ++c) {
+        const float x = frames[2 * k + c];
+        peak_ = std::max(peak_, std::fabs(x));
+        samples_[k * channels_ + c] = x;
+      }
+    EncodeWavSamples(format_, samples_.data(), samples_.size(), bytes_);
+    return bytes_.size() < kFlushBytes || Flush(error);
   }
   bool Flush(std::string& error) {
     if (!files_.Write(0, bytes_.data(), bytes_.size(), error)) return false;
@@ -192,9 +170,59 @@ class TOutputStream {
   int32_t channels_;
   uint64_t lead_;
   TReductionMeter& meter_;
-  uint64_t rendered_ = 0;
+  std::vector<float> samples_;
   std::vector<uint8_t> bytes_;
   float peak_ = 0;
+};
+
+// Frames through the instance in host blocks, as RenderStereo cuts them: the block
+// boundaries fall at multiples of the block size from the first frame on, the
+// latency's silence included. Each rendered block goes to the output stream.
+class TBlockRenderer {
+ public:
+  TBlockRenderer(const TPlugCalls& plug, int32_t block, TOutputStream& output)
+      : plug_(plug), block_(static_cast<size_t>(block)), in_(block_ * 2), out_(block_ * 2), output_(output) {
+    QueryPerformanceFrequency(&freq_);
+  }
+  // Interleaved stereo frames; null for silence.
+  bool Push(const float* frames, size_t count, std::string& error) {
+    while (count > 0) {
+      const size_t n = std::min(count, block_ - fill_);
+      if (frames) {
+        std::copy(frames, frames + 2 * n, in_.begin() + static_cast<ptrdiff_t>(2 * fill_));
+        frames += 2 * n;
+      } else {
+        std::fill(in_.begin() + static_cast<ptrdiff_t>(2 * fill_), in_.begin() + static_cast<ptrdiff_t>(2 * (fill_ + n)),
+                  0.0f);
+      }
+      fill_ += n;
+      count -= n;
+      if (fill_ == block_ && !Flush(error)) return false;
+    }
+    return true;
+  }
+  // What is left, as one shorter block.
+  bool Flush(std::string& error) {
+    if (fill_ == 0) return true;
+    LARGE_INTEGER t0, t1;
+    QueryPerformanceCounter(&t0);
+    plug_.Render(in_.data(), out_.data(), static_cast<int32_t>(fill_));
+    QueryPerformanceCounter(&t1);
+    ticks_ += t1.QuadPart - t0.QuadPart;
+    const size_t n = fill_;
+    fill_ = 0;
+    return output_.Take(out_.data(), n, error);
+  }
+  double Seconds() const { return static_cast<double>(ticks_) / static_cast<double>(freq_.QuadPart); }
+
+ private:
+  const TPlugCalls& plug_;
+  size_t block_;
+  std::vector<float> in_, out_;
+  TOutputStream& output_;
+  size_t fill_ = 0;
+  LARGE_INTEGER freq_;
+  LONGLONG ticks_ = 0;
 };
 
 int RunProcess(TOptions& options) {
@@ -228,49 +256,44 @@ int RunProcess(TOptions& options) {
   const int32_t latency = lat == session.Host.Latency.end() ? 0 : lat->second;
 
   const uint64_t frames = layout.Frames;
-  const int32_t channels = layout.Channels;
+  const size_t channels = static_cast<size_t>(layout.Channels);
   const uint64_t lead = a.Compensate && latency > 0 ? static_cast<uint64_t>(latency) : 0;
   TAtomicFiles files;
   if (!files.Add(a.Out, error)) return Fail(error);
   std::vector<uint8_t> header;
-  const TWavShape shape{layout.SampleRate, channels, a.Format, frames};
+  const TWavShape shape{layout.SampleRate, layout.Channels, a.Format, frames};
   if (!WavHeaderBytes(shape, header, error)) return Fail(Narrow(a.Out) + ": " + error);
   if (!files.Write(0, header.data(), header.size(), error)) return Fail(error);
 
   const double makeupDb = plug->Param(vantor::piGain, 0, vantor::PF_GetValue) / 10.0;
   TReductionMeter meter(a.Compensate ? 0 : static_cast<uint64_t>(latency), layout.SampleRate, makeupDb);
-  TBlockRenderer renderer(*plug, a.Block);
-  TOutputStream output(files, a.Format, channels, lead, meter);
+  TOutputStream output(files, a.Format, layout.Channels, lead, meter);
+  TBlockRenderer renderer(*plug, a.Block, output);
   TProgressLine progress("processing", a.Progress);
 
   // The file in pieces: decoded, made stereo (a mono file feeds both channels and
   // gets the left back), rendered, written.
   constexpr size_t kPiece = 32768;
   std::vector<uint8_t> raw(kPiece * layout.BlockAlign);
-  std::vector<float> samples(kPiece * static_cast<size_t>(channels));
+  std::vector<float> samples(kPiece * channels), stereo(2 * kPiece);
   float peakIn = 0;
-  size_t size = 0;
-  const auto take = [&](const float* block) { return !block || output.Take(block, size, error); };
   for (uint64_t done = 0; done < frames;) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(kPiece, frames - done));
     if (!source.ReadAt(layout.DataOffset + done * layout.BlockAlign, raw.data(), n * layout.BlockAlign))
       return Fail(Narrow(a.In) + ": read failed at frame " + std::to_string(done));
     DecodeWavFrames(layout, raw.data(), n, samples.data());
-    for (size_t i = 0; i < n * static_cast<size_t>(channels); ++i) peakIn = std::max(peakIn, std::fabs(samples[i]));
+    for (size_t i = 0; i < n * channels; ++i) peakIn = std::max(peakIn, std::fabs(samples[i]));
     for (size_t f = 0; f < n; ++f) {
-      const float frame[2] = {samples[f * channels], samples[f * channels + (channels > 1 ? 1 : 0)]};
-      meter.Input(frame);
-      if (!take(renderer.Push(frame, size))) return Fail(error);
+      stereo[2 * f] = samples[f * channels];
+      stereo[2 * f + 1] = samples[f * channels + (channels > 1 ? 1 : 0)];
     }
+    meter.Input(stereo.data(), n);
+    if (!renderer.Push(stereo.data(), n, error)) return Fail(error);
     done += n;
     progress.Update(done, frames);
   }
   // The latency's silence pushes the last frames out.
-  const float silence[2] = {0.0f, 0.0f};
-  for (uint64_t k = 0; k < lead; ++k) {
-    if (!take(renderer.Push(silence, size))) return Fail(error);
-  }
-  if (!take(renderer.Flush(size))) return Fail(error);
+  if (!renderer.Push(nullptr, static_cast<size_t>(lead), error) || !renderer.Flush(error)) return Fail(error);
   if ((frames * channels * WavBytesPerSample(a.Format)) & 1) output.Bytes().push_back(0);
   if (!output.Flush(error)) return Fail(error);
 

@@ -60,15 +60,24 @@ TLevelTrace::TLevelTrace(const int32_t (&raw)[vantor::kParamCount], int32_t rate
 
 size_t TLevelTrace::ColumnOf(uint64_t frame) const {
   if (frames_ == 0) return 0;
-  const long double c = static_cast<long double>(frame) * columns_.size() / frames_;
-  return std::min(static_cast<size_t>(c), columns_.size() - 1);
+  return std::min(static_cast<size_t>(frame * columns_.size() / frames_), columns_.size() - 1);
+}
+
+size_t TLevelTrace::Advance(TCursor& cursor, uint64_t frame) const {
+  if (frame >= cursor.Next) {
+    cursor.Column = ColumnOf(frame);
+    // The first frame f with f x columns / frames >= Column + 1.
+    const uint64_t c = cursor.Column + 1, n = columns_.size();
+    cursor.Next = c >= n ? UINT64_MAX : (c * frames_ + n - 1) / n;
+  }
+  return cursor.Column;
 }
 
 void TLevelTrace::Push(const float* stereo, size_t frames) {
   for (size_t k = 0; k < frames; ++k) {
     const float l = stereo[2 * k], r = stereo[2 * k + 1];
     if (rendered_ + fill_ < frames_) {
-      const size_t col = ColumnOf(rendered_ + fill_);
+      const size_t col = Advance(inCursor_, rendered_ + fill_);
       columns_[col].InPeak = std::max(columns_[col].InPeak, std::max(std::fabs(l), std::fabs(r)));
       touched_[col] = 1;
     }
@@ -85,7 +94,7 @@ void TLevelTrace::RenderBlock() {
   for (size_t k = 0; k < fill_; ++k) {
     const uint64_t r = rendered_ + k;
     if (r < latency || r - latency >= frames_) continue;
-    TLevelColumn& c = columns_[ColumnOf(r - latency)];
+    TLevelColumn& c = columns_[Advance(outCursor_, r - latency)];
     c.OutPeak = std::max(c.OutPeak, std::max(std::fabs(out_[2 * k]), std::fabs(out_[2 * k + 1])));
   }
   // The gains at the end of the block stand for its frames (a block is far shorter

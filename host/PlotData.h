@@ -55,7 +55,13 @@ class TLevelTrace {
   uint64_t Frames() const { return frames_; }
 
  private:
+  // Columns of frames met in rising order, without a division per frame.
+  struct TCursor {
+    size_t Column = 0;
+    uint64_t Next = 0;  // the first frame of the next column
+  };
   size_t ColumnOf(uint64_t frame) const;
+  size_t Advance(TCursor& cursor, uint64_t frame) const;
   void RenderBlock();
 
   static constexpr size_t kBlock = 16;  // the gain is read once per block
@@ -66,6 +72,7 @@ class TLevelTrace {
   float in_[2 * kBlock] = {}, out_[2 * kBlock] = {};
   size_t fill_ = 0;
   uint64_t rendered_ = 0;  // frames given to the compressor
+  TCursor inCursor_, outCursor_;
 };
 
 }  // namespace vantorhost

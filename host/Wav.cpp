@@ -1,9 +1,13 @@
 #include "host/Wav.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+// Float samples are copied as they lie in the file.
+static_assert(std::endian::native == std::endian::little && sizeof(float) == 4);
 
 namespace vantorhost {
 namespace {
@@ -113,7 +117,9 @@ TWavEncoding EncodingOf(const TFormat& f) {
 
 int32_t Quantize(float x, double scale, int32_t lo, int32_t hi) {
   if (!(x == x)) return 0;
-  const double v = std::nearbyint(static_cast<double>(x) * scale);
+  // rint rounds as nearbyint does (to nearest, ties to even) without saving the
+  // floating-point environment per sample.
+  const double v = std::rint(static_cast<double>(x) * scale);
   if (v <= lo) return lo;
   if (v >= hi) return hi;
   return static_cast<int32_t>(v);
@@ -197,13 +203,23 @@ bool ParseWavHeader(TByteSource& source, TWavLayout& out, std::string& error) {
 
 void DecodeWavFrames(const TWavLayout& layout, const uint8_t* bytes, size_t frames, float* out) {
   TFormat f;
-  f.Tag = layout.Info.Encoding == TWavEncoding::Float32 || layout.Info.Encoding == TWavEncoding::Float64
-              ? kFormatFloat
-              : kFormatPcm;
+  const TWavEncoding enc = layout.Info.Encoding;
+  f.Tag = enc == TWavEncoding::Float32 || enc == TWavEncoding::Float64 ? kFormatFloat : kFormatPcm;
   f.Bits = static_cast<uint16_t>(layout.Info.BitsPerSample);
-  const size_t step = f.Bits / 8;
   const size_t count = frames * static_cast<size_t>(layout.Channels);
-  for (size_t i = 0; i < count; ++i) out[i] = Sample(bytes + i * step, f);
+  // One loop per encoding: the hot path of a long file.
+  switch (enc) {
+    case TWavEncoding::Pcm16:
+      for (size_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>(Get16(bytes + 2 * i)) * (1.0f / 32768);
+      return;
+    case TWavEncoding::Float32:
+      std::memcpy(out, bytes, count * sizeof(float));  // little-endian IEEE, as the file
+      return;
+    default: {
+      const size_t step = f.Bits / 8;
+      for (size_t i = 0; i < count; ++i) out[i] = Sample(bytes + i * step, f);
+    }
+  }
 }
 
 bool ReadWav(const uint8_t* data, size_t size, TAudio& out, std::string& error, TWavInfo* info) {
@@ -281,26 +297,28 @@ bool WavHeaderBytes(const TWavShape& shape, std::vector<uint8_t>& v, std::string
 }
 
 void EncodeWavSamples(TWavOutput encoding, const float* samples, size_t count, std::vector<uint8_t>& v) {
-  for (size_t i = 0; i < count; ++i) {
-    const float x = samples[i];
-    switch (encoding) {
-      case TWavOutput::Float32: {
-        uint32_t b;
-        std::memcpy(&b, &x, sizeof b);
-        Put32(v, b);
-        break;
+  const size_t at = v.size();
+  v.resize(at + count * WavBytesPerSample(encoding));
+  uint8_t* p = v.data() + at;
+  switch (encoding) {
+    case TWavOutput::Float32:
+      std::memcpy(p, samples, count * sizeof(float));
+      break;
+    case TWavOutput::Pcm16:
+      for (size_t i = 0; i < count; ++i, p += 2) {
+        const uint32_t q = static_cast<uint32_t>(Quantize(samples[i], 32768.0, -32768, 32767));
+        p[0] = static_cast<uint8_t>(q);
+        p[1] = static_cast<uint8_t>(q >> 8);
       }
-      case TWavOutput::Pcm16:
-        Put16(v, static_cast<uint32_t>(Quantize(x, 32768.0, -32768, 32767)) & 0xFFFF);
-        break;
-      case TWavOutput::Pcm24: {
-        const uint32_t q = static_cast<uint32_t>(Quantize(x, 8388608.0, -8388608, 8388607));
-        v.push_back(static_cast<uint8_t>(q));
-        v.push_back(static_cast<uint8_t>(q >> 8));
-        v.push_back(static_cast<uint8_t>(q >> 16));
-        break;
+      break;
+    case TWavOutput::Pcm24:
+      for (size_t i = 0; i < count; ++i, p += 3) {
+        const uint32_t q = static_cast<uint32_t>(Quantize(samples[i], 8388608.0, -8388608, 8388607));
+        p[0] = static_cast<uint8_t>(q);
+        p[1] = static_cast<uint8_t>(q >> 8);
+        p[2] = static_cast<uint8_t>(q >> 16);
       }
-    }
+      break;
   }
 }
 
