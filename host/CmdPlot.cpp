@@ -139,7 +139,9 @@ int RunPlot(TOptions& options) {
   std::wstring settings;
   for (int32_t i = 0; i < vantor::kParamCount; ++i) {
     raw[i] = plug->Param(i, 0, vantor::PF_GetValue);
-    settings += (i ? L"     " : L"") + Widen(StripCaretCodes(plug->Name(i)) + " " + ValueTextOf(session.Host, *plug, i));
+    std::string value = ValueTextOf(session.Host, *plug, i);
+    while (!value.empty() && value.back() == ' ') value.pop_back();  // an empty unit leaves a space
+    settings += (i ? L"    " : L"") + Widen(StripCaretCodes(plug->Name(i)) + " " + value);
   }
 
   TPlotLabels labels;

@@ -37,11 +37,11 @@ constexpr TDIBColor kReduction = 0xFFD63B3B;
 constexpr TDIBColor kGuard = 0xFF8A3FB0;
 
 // Text alignment bits of the font cache library.
-constexpr uint32_t kLeft = 0, kRight = 1, kCentre = 2, kMiddle = 0x20, kNoPrefix = 0x8000;
+constexpr uint32_t kLeft = 0, kRight = 1, kCentre = 2, kMiddle = 0x20, kWordWrap = 0x0800, kNoPrefix = 0x8000;
 
 // Pixel layout, at 96 pixels per inch.
 constexpr int kMargin = 24;
-constexpr int kTitleHeight = 64;   // two lines of title above the plots
+constexpr int kTitleHeight = 82;   // the title and one or two lines of settings above the plots
 constexpr int kAxisLeft = 56;      // tick labels left of a plot
 constexpr int kAxisBottom = 52;    // tick labels and the axis title under a plot
 constexpr int kCurveSize = 512;    // the square of the static curve
@@ -186,7 +186,8 @@ void DrawCurvePanel(TCanvas& cv, const TStaticCurve& curve, const TRect& area) {
   cv.Label(L"input level (dBFS)", area.Left, area.Bottom + 26, area.Right, area.Bottom + 46, kCentre, kText);
   cv.Label(L"output level (dBFS)", area.Left - kAxisLeft, area.Top - 24, area.Right, area.Top - 6, kLeft, kText);
 
-  cv.Dib().SetClipRect(area);
+  // The curve may run along the frame (the clip guard holds the output at full scale).
+  cv.Dib().SetClipRect(TRect{area.Left - 2, area.Top - 2, area.Right + 2, area.Bottom + 2});
   cv.Dashed(x(lo), y(lo), x(hi), y(hi), kUnity, 0.6f);
   if (curve.ThresholdDb >= lo && curve.ThresholdDb <= hi)
     cv.Dashed(x(curve.ThresholdDb), area.Bottom, x(curve.ThresholdDb), area.Top, kThreshold, 0.9f);
@@ -198,23 +199,30 @@ void DrawCurvePanel(TCanvas& cv, const TStaticCurve& curve, const TRect& area) {
   cv.Dib().ResetClip();
   Frame(cv, area);
 
-  // What the marks are, in the plot's upper left corner, away from the curve.
-  int ly = area.Top + 10;
-  const int lx = area.Left + 12;
-  auto legend = [&](TDIBColor c, const std::wstring& text, bool band) {
-    if (band) {
+  // What the marks are, in the plot's upper left corner, where a curve seldom goes,
+  // on a backing of its own so that neither grid nor curve crosses the text.
+  std::vector<std::pair<TDIBColor, std::wstring>> items = {{kCurve, L"output level, settled"}};
+  if (curve.ThresholdDb >= lo && curve.ThresholdDb <= hi)
+    items.push_back({kThreshold, L"threshold " + Num(curve.ThresholdDb, 1) + L" dB"});
+  const bool band = k1 - k0 > 0.05;
+  if (band) items.push_back({kKnee, L"knee " + Num(curve.KneeLowDb, 1) + L" to " + Num(curve.KneeHighDb, 1) + L" dB"});
+  items.push_back({kUnity, L"1 : 1"});
+  double textWidth = 0;
+  for (const auto& item : items) textWidth = std::max(textWidth, cv.LabelWidth(item.second));
+  const int lx = area.Left + 12, top = area.Top + 10;
+  const TRect backing{lx - 6, top - 5, lx + 20 + static_cast<int>(std::ceil(textWidth)) + 8,
+                      top + 20 * static_cast<int>(items.size()) - 1};
+  cv.Dib().FillRect(backing, kPlotArea, 235);
+  cv.Dib().FrameRect(backing, kGridMajor);
+  int ly = top;
+  for (const auto& [color, text] : items) {
+    if (color == kKnee && band)
       cv.Dib().FillRect(TRect{lx, ly, lx + 14, ly + 12}, kKnee, 110);
-    } else {
-      cv.Line(lx, ly + 6, lx + 14, ly + 6, c, 1.1f);
-    }
+    else
+      cv.Line(lx, ly + 6, lx + 14, ly + 6, color, 1.1f);
     cv.Label(text, lx + 20, ly - 3, area.Right - 8, ly + 15, kLeft, kText);
     ly += 20;
-  };
-  legend(kCurve, L"output level, settled", false);
-  if (curve.ThresholdDb >= lo && curve.ThresholdDb <= hi)
-    legend(kThreshold, L"threshold " + Num(curve.ThresholdDb, 1) + L" dB", false);
-  if (k1 - k0 > 0.05) legend(kKnee, L"knee " + Num(curve.KneeLowDb, 1) + L" to " + Num(curve.KneeHighDb, 1) + L" dB", true);
-  legend(kUnity, L"1 : 1", false);
+  }
 }
 
 void DrawTracePanels(TCanvas& cv, const TLevelTrace& trace, const TStaticCurve& curve, const TPlotLabels& labels,
@@ -325,7 +333,11 @@ void TPlotPicture::Draw(const TStaticCurve& curve, const TLevelTrace* trace, con
   const int h = kMargin + kTitleHeight + kCurveSize + kAxisBottom + kMargin / 2;
   auto cv = std::make_unique<TCanvas>(w, h);
   cv->Title(L"Vantor Compressor", kMargin, kMargin - 4, w - kMargin, kMargin + 18);
-  cv->Label(labels.Settings, kMargin, kMargin + 18, w - kMargin, kMargin + 36, kLeft, kText);
+  // The settings wrap between items only (their own spaces do not break).
+  std::wstring settings = labels.Settings;
+  for (size_t i = 0; i + 1 < settings.size(); ++i)
+    if (settings[i] == L' ' && settings[i + 1] != L' ' && (i == 0 || settings[i - 1] != L' ')) settings[i] = L'\x00A0';
+  cv->Label(settings, kMargin, kMargin + 18, w - kMargin, kMargin + 56, kLeft | kWordWrap, kText);
   const int top = kMargin + kTitleHeight;
   const TRect curveArea{kMargin + kAxisLeft, top, kMargin + kAxisLeft + kCurveSize, top + kCurveSize};
   if (curve.Points.size() >= 2) DrawCurvePanel(*cv, curve, curveArea);

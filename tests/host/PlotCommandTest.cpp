@@ -62,15 +62,16 @@ bool LightBlue(uint32_t c) { return B(c) > 200 && B(c) - R(c) > 60; }
 bool Reddish(uint32_t c) { return R(c) > 180 && G(c) < 140 && B(c) < 140; }
 bool Dark(uint32_t c) { return R(c) + G(c) + B(c) < 3 * 140; }
 
-// The geometry of the curve's plot: 512 pixels square from (80, 88), -60 to 0 dBFS.
+// The geometry of the curve's plot: 512 pixels square from (80, 106), -60 to 0 dBFS.
+constexpr int kTop = 106, kBottom = kTop + 512;
 double CurveX(double db) { return 80 + (db + 60) / 60 * 511; }
-double CurveY(double db) { return 88 + 511 - (db + 60) / 60 * 511; }
+double CurveY(double db) { return kTop + 511 - (db + 60) / 60 * 511; }
 
 // The row of the curve's line in a column: the middle of its bluish pixels.
 double CurveRow(const TPicture& pic, int x) {
   double sum = 0;
   int count = 0;
-  for (int y = 88; y < 600; ++y)
+  for (int y = kTop; y < kBottom; ++y)
     if (Bluish(pic.At(x, y))) sum += y, ++count;
   return count ? sum / count : -1;
 }
@@ -79,10 +80,10 @@ TEST_F(HostPlot, TheCurveLiesWhereTheSettingsPutIt) {
   const TRun r = Run({L"plot", Path(L"hard.png"), L"--set", L"Threshold=-24", L"--set", L"Ratio=4", L"--set",
                       L"Type=Hard", L"--set", L"Gain=-6"});
   ASSERT_EQ(r.Code, 0u) << r.Err;
-  EXPECT_NE(r.Out.find("hard.png: 616 x 664, static curve from -60 to 0 dBFS"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("hard.png: 616 x 682, static curve from -60 to 0 dBFS"), std::string::npos) << r.Out;
   const TPicture pic = Load(Path(L"hard.png"));
   ASSERT_EQ(pic.W, 616);
-  ASSERT_EQ(pic.H, 664);
+  ASSERT_EQ(pic.H, 682);
   // Below the threshold: output = input - 6; above: -24 + (in + 24) / 4 - 6. Columns
   // away from the legend in the upper left.
   for (double in : {-54.0, -42.0, -30.0, -12.0, -3.0}) {
@@ -98,7 +99,7 @@ TEST_F(HostPlot, TheCurveLiesWhereTheSettingsPutIt) {
     for (int x = 24; x < 200; ++x) ink += Dark(pic.At(x, y));
   EXPECT_GT(ink, 100) << "the title is drawn";
   ink = 0;
-  for (int y = 606; y < 650; ++y)
+  for (int y = kBottom + 6; y < kBottom + 50; ++y)
     for (int x = 80; x < 592; ++x) ink += Dark(pic.At(x, y));
   EXPECT_GT(ink, 200) << "tick labels and the axis title under the plot";
   // Nothing reaches the picture's edge.
@@ -124,7 +125,7 @@ TEST_F(HostPlot, KneeBandAndTheLevelsOfASound) {
   EXPECT_NE(r.Out.find("levels and gain reduction of"), std::string::npos) << r.Out;
   const TPicture pic = Load(Path(L"both.png"));
   ASSERT_EQ(pic.W, 616 + 72 + 56 + 760);
-  ASSERT_EQ(pic.H, 664);
+  ASSERT_EQ(pic.H, 682);
   // The knee is shaded from 6 dB below the threshold to 6 dB above, and nowhere else.
   const int bandY = static_cast<int>(CurveY(-58));
   for (double in : {-19.0, -15.0, -9.0}) {
@@ -133,12 +134,12 @@ TEST_F(HostPlot, KneeBandAndTheLevelsOfASound) {
   }
   for (double in : {-21.0, -7.0, -40.0}) EXPECT_EQ(pic.At(static_cast<int>(CurveX(in)), bandY), 0xFFFFFFu) << in;
 
-  // The time plots: levels from (744, 88) 760 wide and 300 high, the gain reduction
-  // from y 432 to 600. The quiet quarter is left alone, the loud part reduced.
+  // The time plots: levels from (744, 106) 760 wide and 300 high, the gain reduction
+  // from y 450 to 618. The quiet quarter is left alone, the loud part reduced.
   auto redIn = [&](int x0, int x1) {
     int red = 0;
     for (int x = x0; x < x1; ++x)
-      for (int y = 434; y < 598; ++y) red += Reddish(pic.At(x, y));
+      for (int y = 452; y < 616; ++y) red += Reddish(pic.At(x, y));
     return red;
   };
   const int left = 616 + 72 + 56;
@@ -146,7 +147,7 @@ TEST_F(HostPlot, KneeBandAndTheLevelsOfASound) {
   EXPECT_GT(redIn(left + 300, left + 450), 150 * 4);
   int blue = 0;
   for (int x = left + 300; x < left + 450; ++x)
-    for (int y = 100; y < 387; ++y) blue += LightBlue(pic.At(x, y));
+    for (int y = 118; y < 405; ++y) blue += LightBlue(pic.At(x, y));
   EXPECT_GT(blue, 150 * 100) << "the output level is filled";
 }
 

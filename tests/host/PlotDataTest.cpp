@@ -86,9 +86,9 @@ TEST(LevelTrace, ColumnsHoldTheRenderedLevelsAndGains) {
   for (size_t i = 0; i < 30; ++i) {
     const bool loud = i >= 10 && i < 20;
     EXPECT_EQ(cols[i].InPeak, loud ? a : 0.0f) << i;
-    if (!loud) continue;
-    if (i > 10) EXPECT_NEAR(20 * std::log10(cols[i].Gain), -(14 - 14 / 4.0) + 0.0, 0.3) << i;
-    if (i > 10) EXPECT_NEAR(20 * std::log10(cols[i].OutPeak / a), 20 * std::log10(cols[i].Gain), 0.3) << i;
+    if (!loud || i == 10) continue;  // the attack happens in column 10
+    EXPECT_NEAR(20 * std::log10(cols[i].Gain), -(14 - 14 / 4.0), 0.3) << i;
+    EXPECT_NEAR(20 * std::log10(cols[i].OutPeak / a), 20 * std::log10(cols[i].Gain), 0.3) << i;
   }
   EXPECT_EQ(cols[5].Gain, 1.0f);
   EXPECT_EQ(cols[5].OutPeak, 0.0f);
