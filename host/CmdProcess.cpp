@@ -302,6 +302,8 @@ int RunProcess(TOptions& options) {
     if (!SaveState(*plug, state, error)) return Fail(error);
     if (!files.Add(a.SaveState, error) || !files.Write(1, state.data(), state.size(), error)) return Fail(error);
   }
+  // The input may be the output's own target.
+  source.Close();
   if (!files.Commit(error)) return Fail(error);
   progress.Finish();
 

@@ -59,8 +59,11 @@ bool ReadFileBytes(const std::wstring& path, std::vector<uint8_t>& out, std::str
   return true;
 }
 
-TFileSource::~TFileSource() {
+TFileSource::~TFileSource() { Close(); }
+
+void TFileSource::Close() {
   if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  file_ = INVALID_HANDLE_VALUE;
 }
 
 bool TFileSource::Open(const std::wstring& path, std::string& error) {

@@ -28,6 +28,8 @@ class TFileSource final : public TByteSource {
   TFileSource& operator=(const TFileSource&) = delete;
   // False with "PATH: why" on failure.
   bool Open(const std::wstring& path, std::string& error);
+  // Lets go of the file (a rename may then replace it).
+  void Close();
   uint64_t Size() const override { return size_; }
   bool ReadAt(uint64_t offset, void* out, size_t count) override;
 

@@ -138,6 +138,23 @@ TEST_F(HostStream, OutputEqualsAWholeBufferRender) {
   }
 }
 
+TEST_F(HostStream, OutputMayReplaceItsOwnInput) {
+  TAudio a;
+  a.Samples = GenerateGroove(44100, 1.5);
+  std::vector<uint8_t> file;
+  std::string error;
+  ASSERT_TRUE(WriteWav(a, TWavOutput::Pcm16, file, error));
+  Spit(Path(L"song.wav"), file);
+  const std::vector<std::string> settings = {"Threshold=-30", "Ratio=4"};
+  const TRun r = Run({L"process", Path(L"song.wav"), Path(L"song.wav"), L"--set", L"Threshold=-30", L"--set",
+                      L"Ratio=4", L"--format", L"s16"});
+  ASSERT_EQ(r.Code, 0u) << r.Err;
+  const std::string got = Slurp(Path(L"song.wav"));
+  const std::vector<uint8_t> want = ReferenceProcess(file, settings, TWavOutput::Pcm16, 512, true);
+  EXPECT_TRUE(got == std::string(want.begin(), want.end())) << "the processed sound replaced the input";
+  EXPECT_EQ(Files(), std::vector<std::wstring>{L"song.wav"});
+}
+
 // Peak working set and committed memory from the --memory line, in MiB.
 bool ParseMemory(const std::string& err, double& workingSet, double& committed) {
   const size_t at = err.find("peak memory: working set ");
