@@ -24,7 +24,7 @@ constexpr const char* kUsage =
 
 struct TPlotArgs {
   std::wstring Out, In, State;
-  std::vector<std::pair<bool, std::string>> Settings;  // (raw?, text) in command-line order
+  TSettingTexts Settings;
   bool Progress = false;
 };
 
@@ -85,25 +85,16 @@ bool WritePng(const std::wstring& path, const std::vector<uint32_t>& pixels, int
 // The sound through the compressor core, piece by piece, into the trace.
 bool TraceSound(TFileSource& source, const TWavLayout& layout, TLevelTrace& trace, bool forceProgress,
                 const std::wstring& path, std::string& error) {
-  constexpr size_t kPiece = 32768;
-  std::vector<uint8_t> raw(kPiece * layout.BlockAlign);
-  std::vector<float> samples(kPiece * static_cast<size_t>(layout.Channels)), stereo(2 * kPiece);
+  TPieceReader reader(source, layout);
   TProgressLine progress("plotting", forceProgress);
-  for (uint64_t done = 0; done < layout.Frames;) {
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(kPiece, layout.Frames - done));
-    if (!source.ReadAt(layout.DataOffset + done * layout.BlockAlign, raw.data(), n * layout.BlockAlign)) {
-      error = Narrow(path) + ": read failed at frame " + std::to_string(done);
+  for (size_t n = 0;;) {
+    if (!reader.Next(n, error)) {
+      error = Narrow(path) + ": " + error;
       return false;
     }
-    DecodeWavFrames(layout, raw.data(), n, samples.data());
-    const size_t ch = static_cast<size_t>(layout.Channels);
-    for (size_t f = 0; f < n; ++f) {
-      stereo[2 * f] = samples[f * ch];
-      stereo[2 * f + 1] = samples[f * ch + (ch > 1 ? 1 : 0)];
-    }
-    trace.Push(stereo.data(), n);
-    done += n;
-    progress.Update(done, layout.Frames);
+    if (n == 0) break;
+    trace.Push(reader.Stereo(), n);
+    progress.Update(reader.Done(), layout.Frames);
   }
   trace.Finish();
   progress.Finish();
@@ -129,12 +120,7 @@ int RunPlot(TOptions& options) {
   if (!session.Open(options)) return kExitFailure;
   TPlugCalls* plug = session.Create(1);
   if (!plug) return kExitFailure;
-  if (!a.State.empty() && !LoadState(*plug, stateBytes, error)) return Fail(error);
-  for (const auto& [isRaw, text] : a.Settings) {
-    TSetting s;
-    if (!(isRaw ? ParseRaw(text, s, error) : ParseSet(*plug, text, s, error))) return UsageError(error);
-    Apply(*plug, s);
-  }
+  if (int rc = LoadSettings(*plug, a.State.empty() ? nullptr : &stateBytes, a.Settings)) return rc;
   int32_t raw[vantor::kParamCount];
   std::wstring settings;
   for (int32_t i = 0; i < vantor::kParamCount; ++i) {

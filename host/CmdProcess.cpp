@@ -25,7 +25,7 @@ constexpr const char* kUsage =
 
 struct TProcessArgs {
   std::wstring In, Out, State, SaveState;
-  std::vector<std::pair<bool, std::string>> Settings;  // (raw?, text) in command-line order
+  TSettingTexts Settings;
   int32_t Block = 512;
   TWavOutput Format = TWavOutput::Float32;
   bool Compensate = true;
@@ -244,12 +244,7 @@ int RunProcess(TOptions& options) {
 
   // A saved state first, then the settings in their order, then the file's rate and a
   // reset so that the coefficients follow it.
-  if (!a.State.empty() && !LoadState(*plug, stateBytes, error)) return Fail(error);
-  for (const auto& [raw, text] : a.Settings) {
-    TSetting s;
-    if (!(raw ? ParseRaw(text, s, error) : ParseSet(*plug, text, s, error))) return UsageError(error);
-    Apply(*plug, s);
-  }
+  if (int rc = LoadSettings(*plug, a.State.empty() ? nullptr : &stateBytes, a.Settings)) return rc;
   plug->Command(4, 0, layout.SampleRate);
   plug->Command(2, 0, 0);
   const auto lat = session.Host.Latency.find(1);
@@ -271,26 +266,17 @@ int RunProcess(TOptions& options) {
   TBlockRenderer renderer(*plug, a.Block, output);
   TProgressLine progress("processing", a.Progress);
 
-  // The file in pieces: decoded, made stereo (a mono file feeds both channels and
-  // gets the left back), rendered, written.
-  constexpr size_t kPiece = 32768;
-  std::vector<uint8_t> raw(kPiece * layout.BlockAlign);
-  std::vector<float> samples(kPiece * channels), stereo(2 * kPiece);
+  // The file in pieces: decoded, made stereo, rendered, written.
+  TPieceReader reader(source, layout);
   float peakIn = 0;
-  for (uint64_t done = 0; done < frames;) {
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(kPiece, frames - done));
-    if (!source.ReadAt(layout.DataOffset + done * layout.BlockAlign, raw.data(), n * layout.BlockAlign))
-      return Fail(Narrow(a.In) + ": read failed at frame " + std::to_string(done));
-    DecodeWavFrames(layout, raw.data(), n, samples.data());
+  for (size_t n = 0;;) {
+    if (!reader.Next(n, error)) return Fail(Narrow(a.In) + ": " + error);
+    if (n == 0) break;
+    const float* samples = reader.Samples();
     for (size_t i = 0; i < n * channels; ++i) peakIn = std::max(peakIn, std::fabs(samples[i]));
-    for (size_t f = 0; f < n; ++f) {
-      stereo[2 * f] = samples[f * channels];
-      stereo[2 * f + 1] = samples[f * channels + (channels > 1 ? 1 : 0)];
-    }
-    meter.Input(stereo.data(), n);
-    if (!renderer.Push(stereo.data(), n, error)) return Fail(error);
-    done += n;
-    progress.Update(done, frames);
+    meter.Input(reader.Stereo(), n);
+    if (!renderer.Push(reader.Stereo(), n, error)) return Fail(error);
+    progress.Update(reader.Done(), frames);
   }
   // The latency's silence pushes the last frames out.
   if (!renderer.Push(nullptr, static_cast<size_t>(lead), error) || !renderer.Flush(error)) return Fail(error);

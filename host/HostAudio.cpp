@@ -98,6 +98,31 @@ bool TFileSource::ReadAt(uint64_t offset, void* out, size_t count) {
   return true;
 }
 
+TPieceReader::TPieceReader(TFileSource& source, const TWavLayout& layout)
+    : source_(source),
+      layout_(layout),
+      raw_(kPiece * layout.BlockAlign),
+      samples_(kPiece * static_cast<size_t>(layout.Channels)),
+      stereo_(2 * kPiece) {}
+
+bool TPieceReader::Next(size_t& frames, std::string& error) {
+  frames = static_cast<size_t>(std::min<uint64_t>(kPiece, layout_.Frames - done_));
+  if (frames == 0) return true;
+  if (!source_.ReadAt(layout_.DataOffset + done_ * layout_.BlockAlign, raw_.data(), frames * layout_.BlockAlign)) {
+    error = "read failed at frame " + std::to_string(done_);
+    return false;
+  }
+  DecodeWavFrames(layout_, raw_.data(), frames, samples_.data());
+  const size_t channels = static_cast<size_t>(layout_.Channels);
+  const size_t right = channels > 1 ? 1 : 0;
+  for (size_t f = 0; f < frames; ++f) {
+    stereo_[2 * f] = samples_[f * channels];
+    stereo_[2 * f + 1] = samples_[f * channels + right];
+  }
+  done_ += frames;
+  return true;
+}
+
 TAtomicFiles::~TAtomicFiles() {
   for (TEntry& e : entries_) {
     if (e.File != INVALID_HANDLE_VALUE) CloseHandle(e.File);
@@ -305,6 +330,17 @@ bool ParseRaw(const std::string& text, TSetting& out, std::string& error) {
 
 void Apply(const TPlugCalls& plug, const TSetting& setting) {
   plug.Param(setting.Index, setting.Raw, vantor::PF_SetValue | vantor::PF_UpdateControl);
+}
+
+int LoadSettings(const TPlugCalls& plug, const std::vector<uint8_t>* state, const TSettingTexts& settings) {
+  std::string error;
+  if (state && !LoadState(plug, *state, error)) return Fail(error);
+  for (const auto& [raw, text] : settings) {
+    TSetting s;
+    if (!(raw ? ParseRaw(text, s, error) : ParseSet(plug, text, s, error))) return UsageError(error);
+    Apply(plug, s);
+  }
+  return kExitOk;
 }
 
 std::string ValueTextOf(TDevHost& host, const TPlugCalls& plug, int32_t index) {

@@ -38,6 +38,26 @@ class TFileSource final : public TByteSource {
   uint64_t size_ = 0;
 };
 
+// A WAV file's frames piece by piece: decoded in the file's channels, and as stereo
+// for the plugin (a mono file feeds both channels).
+class TPieceReader {
+ public:
+  static constexpr size_t kPiece = 32768;
+  TPieceReader(TFileSource& source, const TWavLayout& layout);
+  // The next piece, `frames` 0 at the end; false (and where) when the file cannot be read.
+  bool Next(size_t& frames, std::string& error);
+  const float* Samples() const { return samples_.data(); }
+  const float* Stereo() const { return stereo_.data(); }
+  uint64_t Done() const { return done_; }
+
+ private:
+  TFileSource& source_;
+  const TWavLayout& layout_;
+  std::vector<uint8_t> raw_;
+  std::vector<float> samples_, stereo_;
+  uint64_t done_ = 0;
+};
+
 // Files that each get their complete new contents or keep what they had. Every file
 // is written to a fresh temporary file beside its target (same volume: the rename is
 // one step); Commit renames them all over their targets. Temporary files that were
@@ -92,6 +112,12 @@ bool ParseSet(const TPlugCalls& plug, const std::string& text, TSetting& out, st
 bool ParseRaw(const std::string& text, TSetting& out, std::string& error);
 // The same as a host stores a value: PF_SetValue + PF_UpdateControl.
 void Apply(const TPlugCalls& plug, const TSetting& setting);
+
+// --set and --raw texts in command-line order: (raw?, text).
+using TSettingTexts = std::vector<std::pair<bool, std::string>>;
+// A saved state first (when `state` is given), then each setting in order, as the
+// audio commands take them. kExitOk, or the exit code once the error was reported.
+int LoadSettings(const TPlugCalls& plug, const std::vector<uint8_t>* state, const TSettingTexts& settings);
 
 // The readout text of a parameter, as the plugin sends it to the hint bar.
 std::string ValueTextOf(TDevHost& host, const TPlugCalls& plug, int32_t index);

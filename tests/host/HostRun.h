@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "host/Commands.h"
+#include "host/Signals.h"
+#include "host/Wav.h"
 
 namespace vantorhost::testing {
 
@@ -54,6 +56,16 @@ class HostRun : public ::testing::Test {
     RemoveDirectoryW(dir_.c_str());
   }
   std::wstring Path(const std::wstring& name) const { return dir_ + L"\\" + name; }
+  // `seconds` of the generated groove as a stereo file; its bytes are returned.
+  std::vector<uint8_t> WriteGroove(const std::wstring& name, double seconds, TWavOutput encoding) {
+    TAudio a;
+    a.Samples = GenerateGroove(44100, seconds);
+    std::vector<uint8_t> file;
+    std::string error;
+    EXPECT_TRUE(WriteWav(a, encoding, file, error)) << error;
+    Spit(Path(name), file);
+    return file;
+  }
   std::vector<std::wstring> Files() const {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW fd;

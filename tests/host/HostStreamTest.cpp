@@ -139,12 +139,7 @@ TEST_F(HostStream, OutputEqualsAWholeBufferRender) {
 }
 
 TEST_F(HostStream, OutputMayReplaceItsOwnInput) {
-  TAudio a;
-  a.Samples = GenerateGroove(44100, 1.5);
-  std::vector<uint8_t> file;
-  std::string error;
-  ASSERT_TRUE(WriteWav(a, TWavOutput::Pcm16, file, error));
-  Spit(Path(L"song.wav"), file);
+  const std::vector<uint8_t> file = WriteGroove(L"song.wav", 1.5, TWavOutput::Pcm16);
   const std::vector<std::string> settings = {"Threshold=-30", "Ratio=4"};
   const TRun r = Run({L"process", Path(L"song.wav"), Path(L"song.wav"), L"--set", L"Threshold=-30", L"--set",
                       L"Ratio=4", L"--format", L"s16"});
@@ -208,12 +203,7 @@ TEST_F(HostStream, PeakMemoryIsTheSameForSecondsAndMinutes) {
 }
 
 TEST_F(HostStream, ProgressLineWhenAskedAndOutOfTheWayOfErrors) {
-  TAudio a;
-  a.Samples = GenerateGroove(44100, 2.0);
-  std::vector<uint8_t> file;
-  std::string error;
-  ASSERT_TRUE(WriteWav(a, TWavOutput::Pcm16, file, error));
-  Spit(Path(L"in.wav"), file);
+  WriteGroove(L"in.wav", 2.0, TWavOutput::Pcm16);
 
   TRun r = Run({L"process", Path(L"in.wav"), Path(L"out.wav"), L"--progress"});
   ASSERT_EQ(r.Code, 0u) << r.Err;

@@ -112,12 +112,7 @@ TEST_F(HostPlot, TheCurveLiesWhereTheSettingsPutIt) {
 
 TEST_F(HostPlot, KneeBandAndTheLevelsOfASound) {
   // Three seconds of the groove: quiet at first, loud from 0.75 s on.
-  TAudio a;
-  a.Samples = GenerateGroove(44100, 3.0);
-  std::vector<uint8_t> file;
-  std::string error;
-  ASSERT_TRUE(WriteWav(a, TWavOutput::Pcm16, file, error));
-  Spit(Path(L"in.wav"), file);
+  WriteGroove(L"in.wav", 3.0, TWavOutput::Pcm16);
   // A medium knee of 12 dB around -14 dB: the quiet part's peaks stay below it.
   const TRun r = Run({L"plot", Path(L"both.png"), L"--set", L"Threshold=-14", L"--set", L"Ratio=8", L"--set",
                       L"Type=Medium", Path(L"in.wav")});
