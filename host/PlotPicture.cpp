@@ -307,8 +307,12 @@ void DrawTracePanels(TCanvas& cv, const TLevelTrace& trace, const TStaticCurve& 
       const double w = cv.LabelWidth(it->second);
       x -= w;
       cv.Label(it->second, x, r.Top - 24, x + w + 2, r.Top - 6, kLeft, kText);
-      x -= 18;
-      cv.Swatch(static_cast<int>(x), r.Top - 20, it->first);
+      x -= 20;
+      // Lines for what is drawn as a line, squares for what is filled.
+      if (it->first == kInput || it->first == kThreshold)
+        cv.Line(x, r.Top - 14, x + 14, r.Top - 14, it->first, 1.1f);
+      else
+        cv.Swatch(static_cast<int>(x) + 1, r.Top - 20, it->first);
       x -= 16;
     }
   };
@@ -338,6 +342,14 @@ void TPlotPicture::Draw(const TStaticCurve& curve, const TLevelTrace* trace, con
   for (size_t i = 0; i + 1 < settings.size(); ++i)
     if (settings[i] == L' ' && settings[i + 1] != L' ' && (i == 0 || settings[i - 1] != L' ')) settings[i] = L'\x00A0';
   cv->Label(settings, kMargin, kMargin + 18, w - kMargin, kMargin + 56, kLeft | kWordWrap, kText);
+  if (trace && !labels.Sound.empty()) {
+    // The sound's file name and length, right-aligned on the title's line.
+    const size_t slash = labels.Sound.find_last_of(L"\\/");
+    wchar_t length[48];
+    swprintf(length, 48, L", %.2f s", static_cast<double>(trace->Frames()) / labels.SampleRate);
+    cv->Title(labels.Sound.substr(slash == std::wstring::npos ? 0 : slash + 1) + length, kMargin, kMargin - 4,
+              w - kMargin, kMargin + 18, kRight);
+  }
   const int top = kMargin + kTitleHeight;
   const TRect curveArea{kMargin + kAxisLeft, top, kMargin + kAxisLeft + kCurveSize, top + kCurveSize};
   if (curve.Points.size() >= 2) DrawCurvePanel(*cv, curve, curveArea);
