@@ -1,4 +1,4 @@
-// vantorhost generate: writes the generated test material as a WAV file.
+// vantorhost generate: writes the generated test material as a WAV file, of any length.
 #include <cstdio>
 
 #include "host/Commands.h"
@@ -33,14 +33,23 @@ int RunGenerate(TOptions& options) {
     }
   }
   if (out.empty()) return UsageError("generate needs an output file");
-  TAudio audio;
-  audio.SampleRate = rate;
-  audio.Channels = 2;
-  audio.Samples = GenerateGroove(rate, seconds);
+  // Made and written in pieces: an hour of material needs no more memory than a second.
+  TGrooveGenerator groove(rate, seconds);
+  const TWavShape shape{rate, 2, format, static_cast<uint64_t>(groove.Frames())};
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!WriteWav(audio, format, bytes, error) || !WriteFilesAtomically({{out, std::move(bytes)}}, error))
-    return Fail(error);
+  TAtomicFiles files;
+  if (!WavHeaderBytes(shape, bytes, error)) return Fail(error);
+  if (!files.Add(out, error) || !files.Write(0, bytes.data(), bytes.size(), error)) return Fail(error);
+  std::vector<float> piece(2 * 32768);
+  while (size_t n = groove.Next(piece.data(), piece.size() / 2)) {
+    bytes.clear();
+    EncodeWavSamples(format, piece.data(), 2 * n, bytes);
+    if (!files.Write(0, bytes.data(), bytes.size(), error)) return Fail(error);
+  }
+  const uint8_t pad = 0;
+  if (((shape.Frames * 2 * WavBytesPerSample(format)) & 1) && !files.Write(0, &pad, 1, error)) return Fail(error);
+  if (!files.Commit(error)) return Fail(error);
   std::printf("%s: %.2f s stereo %d Hz (%s)\n", Narrow(out).c_str(), seconds, rate, WavOutputName(format));
   return kExitOk;
 }

@@ -35,6 +35,10 @@ enum : int { kExitOk = 0, kExitFailure = 1, kExitUsage = 2 };
 int Fail(const std::string& text);
 int UsageError(const std::string& text);
 
+// Runs a command; anything it throws (allocation failure included) becomes a one-line
+// error and kExitFailure.
+int RunGuarded(int (*run)(TOptions& options), TOptions& options);
+
 std::string Narrow(const std::wstring& text);
 std::wstring Widen(const std::string& text);
 

@@ -1,6 +1,7 @@
 #include "host/HostAudio.h"
 
 #include <objbase.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,28 +26,6 @@ std::string WinError(DWORD code) {
   if (text) LocalFree(text);
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '.')) s.pop_back();
   return s;
-}
-
-bool WriteWhole(const std::wstring& path, const std::vector<uint8_t>& bytes, std::string& error) {
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) {
-    error = WinError(GetLastError());
-    return false;
-  }
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < bytes.size()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 24));
-    DWORD written = 0;
-    ok = WriteFile(f, bytes.data() + done, chunk, &written, nullptr) && written == chunk;
-    done += written;
-  }
-  if (!ok) error = WinError(GetLastError());
-  if (!CloseHandle(f) && ok) {
-    ok = false;
-    error = WinError(GetLastError());
-  }
-  return ok;
 }
 
 }  // namespace
@@ -80,37 +59,137 @@ bool ReadFileBytes(const std::wstring& path, std::vector<uint8_t>& out, std::str
   return true;
 }
 
-bool WriteFilesAtomically(const std::vector<TPendingFile>& files, std::string& error) {
-  std::vector<std::wstring> temps;
-  auto cleanup = [&] {
-    for (const auto& t : temps) DeleteFileW(t.c_str());
-  };
-  for (const auto& file : files) {
-    // A fresh name beside the target, on the same volume, so that the rename is one step.
-    std::wstring temp;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      wchar_t suffix[48];
-      swprintf(suffix, 48, L".%lu-%d.tmp", static_cast<unsigned long>(GetCurrentProcessId()), attempt);
-      temp = file.Path + suffix;
-      if (GetFileAttributesW(temp.c_str()) == INVALID_FILE_ATTRIBUTES) break;
-    }
-    std::string why;
-    if (!WriteWhole(temp, file.Bytes, why)) {
-      DeleteFileW(temp.c_str());
-      cleanup();
-      error = Narrow(file.Path) + ": " + why;
-      return false;
-    }
-    temps.push_back(temp);
+TFileSource::~TFileSource() { Close(); }
+
+void TFileSource::Close() {
+  if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  file_ = INVALID_HANDLE_VALUE;
+}
+
+bool TFileSource::Open(const std::wstring& path, std::string& error) {
+  file_ = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file_ == INVALID_HANDLE_VALUE) {
+    error = Narrow(path) + ": " + WinError(GetLastError());
+    return false;
   }
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (!MoveFileExW(temps[i].c_str(), files[i].Path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      error = Narrow(files[i].Path) + ": " + WinError(GetLastError());
-      for (size_t k = i; k < temps.size(); ++k) DeleteFileW(temps[k].c_str());
-      return false;
-    }
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file_, &size)) {
+    error = Narrow(path) + ": " + WinError(GetLastError());
+    return false;
+  }
+  size_ = static_cast<uint64_t>(size.QuadPart);
+  return true;
+}
+
+bool TFileSource::ReadAt(uint64_t offset, void* out, size_t count) {
+  if (offset > size_ || count > size_ - offset) return false;
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(file_, at, nullptr, FILE_BEGIN)) return false;
+  auto* p = static_cast<uint8_t*>(out);
+  while (count > 0) {
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(count, 1 << 24));
+    if (!ReadFile(file_, p, want, &got, nullptr) || got == 0) return false;
+    p += got;
+    count -= got;
   }
   return true;
+}
+
+TPieceReader::TPieceReader(TFileSource& source, const TWavLayout& layout)
+    : source_(source),
+      layout_(layout),
+      raw_(kPiece * layout.BlockAlign),
+      samples_(kPiece * static_cast<size_t>(layout.Channels)),
+      stereo_(2 * kPiece) {}
+
+bool TPieceReader::Next(size_t& frames, std::string& error) {
+  frames = static_cast<size_t>(std::min<uint64_t>(kPiece, layout_.Frames - done_));
+  if (frames == 0) return true;
+  if (!source_.ReadAt(layout_.DataOffset + done_ * layout_.BlockAlign, raw_.data(), frames * layout_.BlockAlign)) {
+    error = "read failed at frame " + std::to_string(done_);
+    return false;
+  }
+  DecodeWavFrames(layout_, raw_.data(), frames, samples_.data());
+  const size_t channels = static_cast<size_t>(layout_.Channels);
+  const size_t right = channels > 1 ? 1 : 0;
+  for (size_t f = 0; f < frames; ++f) {
+    stereo_[2 * f] = samples_[f * channels];
+    stereo_[2 * f + 1] = samples_[f * channels + right];
+  }
+  done_ += frames;
+  return true;
+}
+
+TAtomicFiles::~TAtomicFiles() {
+  for (TEntry& e : entries_) {
+    if (e.File != INVALID_HANDLE_VALUE) CloseHandle(e.File);
+    if (!e.Renamed) DeleteFileW(e.Temp.c_str());
+  }
+}
+
+bool TAtomicFiles::Add(const std::wstring& path, std::string& error) {
+  TEntry e;
+  e.Path = path;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    wchar_t suffix[48];
+    swprintf(suffix, 48, L".%lu-%d.tmp", static_cast<unsigned long>(GetCurrentProcessId()),
+             attempt + 100 * static_cast<int>(entries_.size()));
+    e.Temp = path + suffix;
+    e.File = CreateFileW(e.Temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (e.File != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (e.File == INVALID_HANDLE_VALUE) {
+    error = Narrow(path) + ": " + WinError(GetLastError());
+    return false;
+  }
+  entries_.push_back(std::move(e));
+  return true;
+}
+
+bool TAtomicFiles::Write(size_t index, const void* data, size_t size, std::string& error) {
+  TEntry& e = entries_[index];
+  const auto* p = static_cast<const uint8_t*>(data);
+  while (size > 0) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size, 1 << 24));
+    DWORD written = 0;
+    if (!WriteFile(e.File, p, chunk, &written, nullptr) || written != chunk) {
+      error = Narrow(e.Path) + ": " + WinError(GetLastError());
+      return false;
+    }
+    p += chunk;
+    size -= chunk;
+  }
+  return true;
+}
+
+bool TAtomicFiles::Commit(std::string& error) {
+  for (TEntry& e : entries_) {
+    const BOOL closed = CloseHandle(e.File);
+    e.File = INVALID_HANDLE_VALUE;
+    if (!closed) {
+      error = Narrow(e.Path) + ": " + WinError(GetLastError());
+      return false;
+    }
+  }
+  for (TEntry& e : entries_) {
+    if (!MoveFileExW(e.Temp.c_str(), e.Path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      error = Narrow(e.Path) + ": " + WinError(GetLastError());
+      return false;
+    }
+    e.Renamed = true;
+  }
+  return true;
+}
+
+bool WriteFilesAtomically(const std::vector<TPendingFile>& files, std::string& error) {
+  TAtomicFiles out;
+  for (size_t i = 0; i < files.size(); ++i)
+    if (!out.Add(files[i].Path, error) || !out.Write(i, files[i].Bytes.data(), files[i].Bytes.size(), error))
+      return false;
+  return out.Commit(error);
 }
 
 // ---- Parameters ----------------------------------------------------------------------
@@ -253,6 +332,17 @@ void Apply(const TPlugCalls& plug, const TSetting& setting) {
   plug.Param(setting.Index, setting.Raw, vantor::PF_SetValue | vantor::PF_UpdateControl);
 }
 
+int LoadSettings(const TPlugCalls& plug, const std::vector<uint8_t>* state, const TSettingTexts& settings) {
+  std::string error;
+  if (state && !LoadState(plug, *state, error)) return Fail(error);
+  for (const auto& [raw, text] : settings) {
+    TSetting s;
+    if (!(raw ? ParseRaw(text, s, error) : ParseSet(plug, text, s, error))) return UsageError(error);
+    Apply(plug, s);
+  }
+  return kExitOk;
+}
+
 std::string ValueTextOf(TDevHost& host, const TPlugCalls& plug, int32_t index) {
   const size_t before = host.Calls.size();
   plug.Param(index, 0, vantor::PF_GetValue | vantor::PF_ShowHint);
@@ -338,6 +428,17 @@ std::string DbText(double linear) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.1f", 20 * std::log10(linear));
   return buf;
+}
+
+// ---- Memory --------------------------------------------------------------------------
+
+bool MeasurePeakMemory(TPeakMemory& out) {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return false;
+  out.WorkingSet = counters.PeakWorkingSetSize;
+  out.Committed = counters.PeakPagefileUsage;
+  return true;
 }
 
 }  // namespace vantorhost

@@ -1,5 +1,6 @@
 #include "host/Signals.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vantorhost {
@@ -8,32 +9,38 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMaster = 0.6;
 
-class TNoise {
- public:
-  explicit TNoise(uint32_t seed) : state_(seed * 2654435761u + 1) {}
-  // Uniform in [-1, 1).
-  double Next() {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return static_cast<int32_t>(state_) * (1.0 / 2147483648.0);
-  }
-
- private:
-  uint32_t state_;
-};
+// Xorshift noise, uniform in [-1, 1).
+double NextNoise(uint32_t& state) {
+  state ^= state << 13;
+  state ^= state >> 17;
+  state ^= state << 5;
+  return static_cast<int32_t>(state) * (1.0 / 2147483648.0);
+}
 
 }  // namespace
 
 std::vector<float> GenerateGroove(int32_t rate, double seconds, uint32_t seed) {
-  const int64_t frames = seconds > 0 && rate > 0 ? static_cast<int64_t>(seconds * rate) : 0;
-  std::vector<float> out(static_cast<size_t>(frames) * 2);
-  TNoise noise(seed);
+  TGrooveGenerator groove(rate, seconds, seed);
+  std::vector<float> out(static_cast<size_t>(groove.Frames()) * 2);
+  groove.Next(out.data(), out.size() / 2);
+  return out;
+}
+
+TGrooveGenerator::TGrooveGenerator(int32_t rate, double seconds, uint32_t seed)
+    : rate_(rate),
+      seconds_(seconds),
+      frames_(seconds > 0 && rate > 0 ? static_cast<int64_t>(seconds * rate) : 0),
+      noise_(seed * 2654435761u + 1) {}
+
+size_t TGrooveGenerator::Next(float* out, size_t count) {
+  const int32_t rate = rate_;
+  const double seconds = seconds_;
+  const int64_t end = pos_ + static_cast<int64_t>(std::min<uint64_t>(count, static_cast<uint64_t>(frames_ - pos_)));
   const double beat = 0.5;  // 120 beats per minute
   const double bassNotes[8] = {55.0, 55.0, 65.41, 73.42, 55.0, 82.41, 73.42, 65.41};
   const double chord[3] = {220.0, 261.63, 329.63};
-  double hatState = 0, snareState = 0;
-  for (int64_t i = 0; i < frames; ++i) {
+  double hatState = hatState_, snareState = snareState_;
+  for (int64_t i = pos_; i < end; ++i) {
     const double t = static_cast<double>(i) / rate;
     const double beatPos = std::fmod(t, beat);
     const int64_t beatIndex = static_cast<int64_t>(t / beat);
@@ -50,12 +57,12 @@ std::vector<float> GenerateGroove(int32_t rate, double seconds, uint32_t seed) {
     }
     // Snare on beats 2 and 4: a tone and filtered noise.
     double snare = 0;
-    const double n1 = noise.Next();
+    const double n1 = NextNoise(noise_);
     snareState += 0.6 * (n1 - snareState);
     if (beatIndex % 2 == 1)
       snare = (0.35 * std::sin(2 * kPi * 185 * beatPos) + 0.55 * snareState) * std::exp(-beatPos * 22);
     // Hats on every eighth: highpassed noise.
-    const double n2 = noise.Next();
+    const double n2 = NextNoise(noise_);
     const double hat = (n2 - hatState) * std::exp(-eighth * 60) * 0.12;
     hatState = n2;
     // Bass: a few harmonics of the note of the beat.
@@ -75,10 +82,14 @@ std::vector<float> GenerateGroove(int32_t rate, double seconds, uint32_t seed) {
 
     // The loudest part peaks just below full scale.
     const double mid = kick + snare + bass;
-    out[static_cast<size_t>(2 * i)] = static_cast<float>(kMaster * level * (mid + 0.7 * hat + padL));
-    out[static_cast<size_t>(2 * i + 1)] = static_cast<float>(kMaster * level * (mid + 1.3 * hat + padR));
+    out[static_cast<size_t>(2 * (i - pos_))] = static_cast<float>(kMaster * level * (mid + 0.7 * hat + padL));
+    out[static_cast<size_t>(2 * (i - pos_) + 1)] = static_cast<float>(kMaster * level * (mid + 1.3 * hat + padR));
   }
-  return out;
+  hatState_ = hatState;
+  snareState_ = snareState;
+  const size_t made = static_cast<size_t>(end - pos_);
+  pos_ = end;
+  return made;
 }
 
 }  // namespace vantorhost

@@ -11,11 +11,6 @@
 namespace vantorhost {
 
 namespace {
-std::vector<TCommand>& Registry() {
-  static std::vector<TCommand> commands;
-  return commands;
-}
-
 void PrintHelp(FILE* out) {
   std::fprintf(out,
                "usage: vantorhost [--plugin PATH] [--verbose] COMMAND [ARGS...]\n"
@@ -25,7 +20,7 @@ void PrintHelp(FILE* out) {
                "\n"
                "commands:\n");
   std::vector<const TCommand*> sorted;
-  for (const auto& c : Registry()) sorted.push_back(&c);
+  for (const auto& c : Commands()) sorted.push_back(&c);
   std::sort(sorted.begin(), sorted.end(),
             [](const TCommand* a, const TCommand* b) { return std::strcmp(a->Name, b->Name) < 0; });
   for (const TCommand* c : sorted) std::fprintf(out, "  %s\n      %s\n", c->Usage, c->Summary);
@@ -38,42 +33,9 @@ void PrintHelp(FILE* out) {
 }
 }  // namespace
 
-TCommandRegistration::TCommandRegistration(const TCommand& command) { Registry().push_back(command); }
+namespace {
 
-const std::vector<TCommand>& Commands() { return Registry(); }
-
-int Fail(const std::string& text) {
-  std::fprintf(stderr, "vantorhost: %s\n", text.c_str());
-  return kExitFailure;
-}
-
-int UsageError(const std::string& text) {
-  std::fprintf(stderr, "vantorhost: %s (see vantorhost --help)\n", text.c_str());
-  return kExitUsage;
-}
-
-std::string Narrow(const std::wstring& text) {
-  if (text.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                              nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                      nullptr);
-  return out;
-}
-
-std::wstring Widen(const std::string& text) {
-  if (text.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
-
-}  // namespace vantorhost
-
-int main() {
-  using namespace vantorhost;
+int Main() {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   TOptions options;
@@ -108,4 +70,12 @@ int main() {
     return kExitUsage;
   }
   return command->Run(options);
+}
+
+}  // namespace
+}  // namespace vantorhost
+
+int main() {
+  vantorhost::TOptions none;
+  return vantorhost::RunGuarded([](vantorhost::TOptions&) { return vantorhost::Main(); }, none);
 }
