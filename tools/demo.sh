@@ -5,8 +5,11 @@ set -euo pipefail
 source "$(dirname "$0")/wine-env.sh"
 bin=$vantor_root/build/bin
 if [[ -x $vantor_root/tools/install-prefix.sh ]]; then "$vantor_root/tools/install-prefix.sh"; fi
-wineserver -p </dev/null >/dev/null 2>&1
+# One warm server for the whole demo (already running is fine), booted once so that the
+# first window does not wait on the prefix's start-up.
+wineserver -p </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
+wine wineboot </dev/null >/dev/null 2>&1 || true
 echo "== vantorhost info"
 wine "$bin/vantorhost.exe" info </dev/null
 for step in "$vantor_root"/tools/demo.d/*.sh; do
