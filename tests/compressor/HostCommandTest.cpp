@@ -11,103 +11,17 @@
 
 #include "host/Signals.h"
 #include "host/Wav.h"
+#include "tests/host/HostRun.h"
 
 using namespace vantorhost;
 
 namespace {
 
-std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
-std::string Narrow(const std::wstring& s) {
-  std::string out;
-  for (wchar_t c : s) out += static_cast<char>(c);
-  return out;
-}
+using vantorhost::testing::Slurp;
+using vantorhost::testing::TRun;
 
-struct TRun {
-  DWORD Code = 0;
-  std::string Out, Err;
-};
-
-std::string Slurp(const std::wstring& path) {
-  std::ifstream f(Narrow(path), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-class HostCommand : public ::testing::Test {
+class HostCommand : public vantorhost::testing::HostRun {
  protected:
-  void SetUp() override {
-    wchar_t tmp[MAX_PATH];
-    GetTempPathW(MAX_PATH, tmp);
-    dir_ = std::wstring(tmp) + L"vantorhost-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-           Widen(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    CreateDirectoryW(dir_.c_str(), nullptr);
-  }
-  void TearDown() override {
-    for (const auto& f : Files()) DeleteFileW((dir_ + L"\\" + f).c_str());
-    RemoveDirectoryW(dir_.c_str());
-    for (const auto& f : captures_) DeleteFileW(f.c_str());
-  }
-
-  std::wstring Path(const std::wstring& name) const { return dir_ + L"\\" + name; }
-
-  std::vector<std::wstring> Files() const {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((dir_ + L"\\*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do {
-      const std::wstring n = fd.cFileName;
-      if (n != L"." && n != L"..") names.push_back(n);
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-    return names;
-  }
-
-  TRun Run(const std::vector<std::wstring>& args) {
-    std::wstring cmd = L"\"" + Widen(VANTOR_BIN_DIR_WIN) + L"\\vantorhost.exe\"";
-    for (const auto& a : args) cmd += L" \"" + a + L"\"";
-    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-    // Fresh capture files for every run: a finished child's handles may close a moment
-    // after its process is signalled.
-    const std::wstring stem = dir_ + L"." + std::to_wstring(++runs_);
-    const std::wstring outPath = stem + L".out", errPath = stem + L".err";
-    captures_.push_back(outPath);
-    captures_.push_back(errPath);
-    HANDLE out = CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
-    HANDLE err = CreateFileW(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = nullptr;
-    si.hStdOutput = out;
-    si.hStdError = err;
-    PROCESS_INFORMATION pi{};
-    TRun r;
-    std::vector<wchar_t> line(cmd.begin(), cmd.end());
-    line.push_back(0);
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
-      ADD_FAILURE() << "cannot start vantorhost.exe: " << GetLastError();
-      r.Code = 999;
-    } else {
-      if (WaitForSingleObject(pi.hProcess, 120000) != WAIT_OBJECT_0) {
-        ADD_FAILURE() << "vantorhost.exe did not finish";
-        TerminateProcess(pi.hProcess, 998);
-      }
-      GetExitCodeProcess(pi.hProcess, &r.Code);
-      CloseHandle(pi.hThread);
-      CloseHandle(pi.hProcess);
-    }
-    CloseHandle(out);
-    CloseHandle(err);
-    r.Out = Slurp(outPath);
-    r.Err = Slurp(errPath);
-    return r;
-  }
-
-  void Write(const std::wstring& name, const std::vector<uint8_t>& bytes) {
-    std::ofstream f(Narrow(Path(name)), std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
   void WriteAudio(const std::wstring& name, const TAudio& a, TWavOutput enc = TWavOutput::Float32) {
     std::vector<uint8_t> bytes;
     std::string error;

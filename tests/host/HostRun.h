@@ -54,6 +54,7 @@ class HostRun : public ::testing::Test {
   void TearDown() override {
     for (const auto& f : Files()) DeleteFileW(Path(f).c_str());
     RemoveDirectoryW(dir_.c_str());
+    for (const auto& f : captures_) DeleteFileW(f.c_str());
   }
   std::wstring Path(const std::wstring& name) const { return dir_ + L"\\" + name; }
   // `seconds` of the generated groove as a stereo file; its bytes are returned.
@@ -84,13 +85,18 @@ class HostRun : public ::testing::Test {
     std::wstring cmd = L"\"" + BinDir() + L"\\vantorhost.exe\"";
     for (const auto& a : args) cmd += L" \"" + a + L"\"";
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    // Fresh capture files for every run, removed at the end of the test: a finished
+    // child's handles may close a moment after its process is signalled.
     const std::wstring stem = dir_ + L"-run" + std::to_wstring(++runs_);
     const std::wstring outPath = stem + L".out", errPath = stem + L".err";
+    captures_.push_back(outPath);
+    captures_.push_back(errPath);
     HANDLE out = CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
     HANDLE err = CreateFileW(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = nullptr;
     si.hStdOutput = out;
     si.hStdError = err;
     PROCESS_INFORMATION pi{};
@@ -113,13 +119,13 @@ class HostRun : public ::testing::Test {
     CloseHandle(err);
     r.Out = Slurp(outPath);
     r.Err = Slurp(errPath);
-    DeleteFileW(outPath.c_str());
-    DeleteFileW(errPath.c_str());
     return r;
   }
+  void Write(const std::wstring& name, const std::vector<uint8_t>& bytes) { Spit(Path(name), bytes); }
 
  private:
   std::wstring dir_;
+  std::vector<std::wstring> captures_;
   int runs_ = 0;
 };
 
