@@ -31,19 +31,8 @@ int ChannelDistance(TDIBColor a, TDIBColor b) {
   return d;
 }
 
-class Bevels : public ::testing::Test {
+class Bevels : public TRootTest<400, 200> {
  protected:
-  void SetUp() override {
-    owner = new TComponent(nullptr);
-    root = new TRootPanel(owner);
-    root->SetBounds(0, 0, 400, 200);
-    root->SetParentWindow(host.hwnd);
-    Pump();
-  }
-  void TearDown() override {
-    TObject::Free(owner);
-    Pump();
-  }
   TVectorBevel* Bevel(TVectorBevelStyle style, int w, int h) {
     auto* b = new TVectorBevel(owner);
     b->SetStyle(style);
@@ -52,17 +41,8 @@ class Bevels : public ::testing::Test {
     b->SetParent(root);
     return b;
   }
-  // What the root shows, bevel at (10, 10).
-  std::unique_ptr<TDIB> Picture() {
-    auto dib = std::make_unique<TDIB>(root->Width(), root->Height(), 32);
-    PaintWindowToDIB(root, *dib, 0, 0);
-    return dib;
-  }
   TDIBColor At(TDIB& d, int x, int y) { return d.GetPixel(10 + x, 10 + y); }
 
-  THostWindow host{40, 560, 420, 220};
-  TComponent* owner;
-  TRootPanel* root;
 };
 
 TEST_F(Bevels, PlainRoundedHasItsColourAndCornersOfRadiusFourLineWidths) {

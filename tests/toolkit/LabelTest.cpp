@@ -23,19 +23,8 @@ const auto* const kUnits = ::testing::AddGlobalTestEnvironment(new TUnits);
 
 int Luma(TDIBColor c) { return (299 * int(c >> 16 & 255) + 587 * int(c >> 8 & 255) + 114 * int(c & 255)) / 1000; }
 
-class Labels : public ::testing::Test {
+class Labels : public TRootTest<400, 120> {
  protected:
-  void SetUp() override {
-    owner = new TComponent(nullptr);
-    root = new TRootPanel(owner);
-    root->SetBounds(0, 0, 400, 120);
-    root->SetParentWindow(host.hwnd);
-    Pump();
-  }
-  void TearDown() override {
-    TObject::Free(owner);
-    Pump();
-  }
   TQuickLabel* Label(const wchar_t* caption, vcl::TAlignment align, TQuickLabelOptions options) {
     auto* l = new TQuickLabel(owner);
     l->QuickFont()->SetName(L"P_Normal");
@@ -47,11 +36,6 @@ class Labels : public ::testing::Test {
     l->SetParent(root);
     return l;
   }
-  std::unique_ptr<TDIB> Picture() {
-    auto dib = std::make_unique<TDIB>(root->Width(), root->Height(), 32);
-    PaintWindowToDIB(root, *dib, 0, 0);
-    return dib;
-  }
   // Columns (root coordinates) where any pixel differs from the panel.
   static TRect Ink(TDIB& d, TDIBColor ground = kPanelColor) {
     TRect r(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
@@ -62,9 +46,6 @@ class Labels : public ::testing::Test {
     return r;
   }
 
-  THostWindow host{40, 560, 420, 140};
-  TComponent* owner;
-  TRootPanel* root;
 };
 
 TEST_F(Labels, TheFontIsFoundAndMeasures) {

@@ -5,7 +5,10 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -141,5 +144,32 @@ inline vcl::TRect PendingBox(HWND h) {
   if (!GetUpdateRect(h, &r, FALSE)) return {};
   return {r.left, r.top, r.right, r.bottom};
 }
+
+// A root panel of the given size in a host window of its own, for tests of controls
+// placed on it; Picture is what the root shows, as a snapshot takes it.
+template <int W, int H>
+class TRootTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    owner = new vcl::TComponent(nullptr);
+    root = new TRootPanel(owner);
+    root->SetBounds(0, 0, W, H);
+    root->SetParentWindow(host.hwnd);
+    vcltest::Pump();
+  }
+  void TearDown() override {
+    vcl::TObject::Free(owner);
+    vcltest::Pump();
+  }
+  std::unique_ptr<TDIB> Picture() {
+    auto dib = std::make_unique<TDIB>(root->Width(), root->Height(), 32);
+    PaintWindowToDIB(root, *dib, 0, 0);
+    return dib;
+  }
+
+  vcltest::THostWindow host{40, 560, W + 20, H + 20};
+  vcl::TComponent* owner = nullptr;
+  TRootPanel* root = nullptr;
+};
 
 }  // namespace tktest
