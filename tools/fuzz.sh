@@ -25,16 +25,16 @@ if ! [[ $seconds =~ ^[0-9]+$ ]] || (( seconds < 1 )); then
   exit 2
 fi
 
-read -r max_len timeout < <(sed -n '1s/.*max_len \([0-9]*\), timeout \([0-9]*\).*/\1 \2/p' "$list")
-names=() exes=() seeds=()
-while IFS=$'\t' read -r name exe seed; do
+timeout=$(sed -n '1s/.*timeout \([0-9]*\).*/\1/p' "$list")
+names=() exes=() seeds=() dicts=() lens=()
+while IFS=$'\t' read -r name exe seed dict len; do
   [[ -z $name || $name == \#* ]] && continue
   if (( $# > 0 )); then
     wanted=0
     for t in "$@"; do [[ $t == "$name" ]] && wanted=1; done
     (( wanted )) || continue
   fi
-  names+=("$name") exes+=("$exe") seeds+=("$seed")
+  names+=("$name") exes+=("$exe") seeds+=("$seed") dicts+=("${dict:--}") lens+=("${len:-65536}")
 done < "$list"
 if (( ${#names[@]} == 0 )); then
   echo "fuzz: no target matches: $*" >&2
@@ -42,14 +42,16 @@ if (( ${#names[@]} == 0 )); then
 fi
 
 run_one() {
-  local name=$1 exe=$2 seed=$3
+  local name=$1 exe=$2 seed=$3 dict=$4 max_len=$5
   local corpus=$fuzzdir/$name-corpus crashes=$fuzzdir/$name-crashes
+  local extra=()
+  [[ $dict != - ]] && extra+=(-dict="$dict")
   mkdir -p "$corpus" "$crashes"
   # Leaks are reported (and fail the run); a single input running past the timeout
   # counts as a hang.
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
-    "$exe" -max_total_time="$seconds" -max_len="${max_len:-65536}" -timeout="${timeout:-10}" \
-      -print_final_stats=1 -artifact_prefix="$crashes/" "$corpus" "$seed" \
+    "$exe" -max_total_time="$seconds" -max_len="$max_len" -timeout="${timeout:-10}" \
+      -print_final_stats=1 -artifact_prefix="$crashes/" "${extra[@]}" "$corpus" "$seed" \
       </dev/null >"$fuzzdir/$name.log" 2>&1
   echo $? >"$fuzzdir/$name.rc"
 }
@@ -58,7 +60,7 @@ echo "fuzz: ${#names[@]} targets, $seconds s each, at most $jobs at a time"
 running=0
 for i in "${!names[@]}"; do
   rm -f "$fuzzdir/${names[$i]}.rc"
-  run_one "${names[$i]}" "${exes[$i]}" "${seeds[$i]}" &
+  run_one "${names[$i]}" "${exes[$i]}" "${seeds[$i]}" "${dicts[$i]}" "${lens[$i]}" &
   running=$((running + 1))
   if (( running >= jobs )); then
     wait -n
@@ -80,6 +82,7 @@ for i in "${!names[@]}"; do
   if [[ $rc != 0 ]]; then
     failed=1
     what=$(grep -m1 -oE 'ERROR: (AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|libFuzzer)[^(]*|runtime error:.*|fuzz check failed:.*' "$log")
+    what=${what%% on address*}
     result="FAILED (${what:-exit $rc})"
   fi
   printf '%-26s %12s %10s %9s %8s  %s\n' "$name" "${execs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "$result"
