@@ -36,7 +36,10 @@ while IFS=$'\t' read -r name exe seed dict len; do
   fi
   names+=("$name") exes+=("$exe") seeds+=("$seed") dicts+=("${dict:--}") lens+=("${len:-65536}")
 done < "$list"
-if (( ${#names[@]} == 0 )); then
+if (( ${#names[@]} == 0 && $# == 0 )); then
+  echo "fuzz: this native tree has no fuzz targets (they need clang and VANTOR_SANITIZE=ON)" >&2
+  exit 2
+elif (( ${#names[@]} == 0 )); then
   echo "fuzz: no target matches: $*" >&2
   exit 2
 fi
