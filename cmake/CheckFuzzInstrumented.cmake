@@ -11,6 +11,18 @@ foreach(v FUZZER SEEDS SOURCE_DIR UNDER_TEST)
   endif()
 endforeach()
 
+# The report names functions and files through a symbolizer: llvm's, or binutils' addr2line
+# where llvm's is not installed.
+find_program(symbolizer NAMES llvm-symbolizer llvm-symbolizer-14 llvm-symbolizer-15 llvm-symbolizer-16
+  PATHS /usr/lib/llvm-14/bin NO_CACHE)
+if(NOT symbolizer)
+  find_program(symbolizer NAMES addr2line NO_CACHE)
+endif()
+if(NOT symbolizer)
+  message(FATAL_ERROR "no symbolizer (llvm-symbolizer or addr2line) to name the instrumented functions")
+endif()
+set(ENV{ASAN_OPTIONS} "external_symbolizer_path=${symbolizer}")
+
 execute_process(
   COMMAND ${FUZZER} -runs=0 -print_coverage=1 ${SEEDS}
   RESULT_VARIABLE rc
