@@ -5,7 +5,7 @@ NATIVE := $(BUILD)/native
 NATIVE_CXX := $(shell command -v clang++ >/dev/null 2>&1 && echo clang++ || echo g++)
 NATIVE_CC := $(shell command -v clang >/dev/null 2>&1 && echo clang || echo gcc)
 
-.PHONY: all setup build build-win build-native test demo install install-lv2 clean
+.PHONY: all setup build build-win build-native test demo install install-lv2 fuzz clean
 
 all: build
 
@@ -33,6 +33,12 @@ test: setup
 demo: setup
 	@$(MAKE) --no-print-directory build-win
 	@tools/demo.sh
+
+# Every fuzz target side by side for FUZZ_SECONDS each (see tools/fuzz.sh).
+FUZZ_SECONDS ?= 60
+fuzz:
+	@$(MAKE) --no-print-directory build-native
+	@tools/fuzz.sh $(FUZZ_SECONDS)
 
 # Installs the companion libraries and fonts into a Wine prefix (default: the build's own).
 install: build-win

@@ -137,15 +137,32 @@ function(vantor_test)
     PROPERTIES LABELS "${labels}" TIMEOUT 300)
 endfunction()
 
-# A libFuzzer target (native clang tree only). A short run over the seed folder
-# is registered as a test so that `make test` exercises it.
+# vantor_fuzzer(NAME n SOURCES ... [LIBS ...] SEEDS folder [DICT file] [RUNS n] [MAX_LEN bytes]
+#               UNDER_TEST source...)
+# A libFuzzer target (the fuzzing tree only: native, sanitizers, clang). Two tests:
+#  - fuzz.<n>: a short run from the seeds alone (its work folder starts empty, so the
+#    run takes the same time however long `make fuzz` has run), so that `make test`
+#    exercises the target;
+#  - fuzz.<n>.instrumented: every source of UNDER_TEST (paths from the top of the
+#    repository) must be instrumented for coverage in the target and reached by the
+#    seeds, so that a library built without instrumentation cannot blind the fuzzer.
+# DICT names a libFuzzer dictionary (the format's magic words and tags); MAX_LEN caps the
+# input size where longer inputs only cost time (default VANTOR_FUZZ_MAX_LEN).
+# `make fuzz` (tools/fuzz.sh) runs every target listed in fuzz/targets.txt.
+set_property(GLOBAL PROPERTY VANTOR_FUZZ_TARGETS "")
 function(vantor_fuzzer)
-  cmake_parse_arguments(F "" "NAME;SEEDS;RUNS" "SOURCES;LIBS" ${ARGN})
-  if(NOT VANTOR_NATIVE OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  cmake_parse_arguments(F "" "NAME;SEEDS;DICT;RUNS;MAX_LEN" "SOURCES;LIBS;UNDER_TEST" ${ARGN})
+  if(NOT VANTOR_FUZZING)
     return()
+  endif()
+  if(NOT F_SEEDS OR NOT F_UNDER_TEST)
+    message(FATAL_ERROR "vantor_fuzzer(${F_NAME}): SEEDS and UNDER_TEST are required")
   endif()
   if(NOT F_RUNS)
     set(F_RUNS 20000)
+  endif()
+  if(NOT F_MAX_LEN)
+    set(F_MAX_LEN ${VANTOR_FUZZ_MAX_LEN})
   endif()
   add_executable(${F_NAME} ${F_SOURCES})
   vantor_target_defaults(${F_NAME})
@@ -153,12 +170,38 @@ function(vantor_fuzzer)
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
   set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
-  set(work ${CMAKE_BINARY_DIR}/fuzz/${F_NAME}-corpus)
+  set(work ${CMAKE_BINARY_DIR}/fuzz/${F_NAME}-test-corpus)
+  set(dict_arg "")
+  if(F_DICT)
+    set(dict_arg "-dict='${F_DICT}'")
+  else()
+    set(F_DICT "-")
+  endif()
   # New inputs go to the work folder in the build tree, never into the seeds.
   add_test(NAME fuzz.${F_NAME}
-    COMMAND sh -c "mkdir -p '${work}' && ASAN_OPTIONS=detect_leaks=0 exec '$<TARGET_FILE:${F_NAME}>' -runs=${F_RUNS} -seed=1 -max_len=65536 '${work}' '${F_SEEDS}'")
+    COMMAND sh -c "rm -rf '${work}' && mkdir -p '${work}' && exec '$<TARGET_FILE:${F_NAME}>' -runs=${F_RUNS} -seed=1 -max_len=${F_MAX_LEN} -timeout=${VANTOR_FUZZ_TIMEOUT} ${dict_arg} '${work}' '${F_SEEDS}'")
   set_tests_properties(fuzz.${F_NAME} PROPERTIES LABELS "native;fuzz" TIMEOUT 300)
+  add_test(NAME fuzz.${F_NAME}.instrumented
+    COMMAND ${CMAKE_COMMAND} -DFUZZER=$<TARGET_FILE:${F_NAME}> -DSEEDS=${F_SEEDS}
+            -DSOURCE_DIR=${CMAKE_SOURCE_DIR} "-DUNDER_TEST=${F_UNDER_TEST}"
+            -P ${CMAKE_SOURCE_DIR}/cmake/CheckFuzzInstrumented.cmake)
+  set_tests_properties(fuzz.${F_NAME}.instrumented PROPERTIES LABELS "native;fuzz" TIMEOUT 300)
+  set_property(GLOBAL APPEND PROPERTY VANTOR_FUZZ_TARGETS "${F_NAME}\t$<TARGET_FILE:${F_NAME}>\t${F_SEEDS}\t${F_DICT}\t${F_MAX_LEN}\n")
 endfunction()
+set(VANTOR_FUZZ_MAX_LEN 65536)
+set(VANTOR_FUZZ_TIMEOUT 10)
+
+# The list of fuzz targets for tools/fuzz.sh: name, executable, seed folder, dictionary,
+# largest input.
+function(vantor_write_fuzz_targets)
+  get_property(lines GLOBAL PROPERTY VANTOR_FUZZ_TARGETS)
+  string(REPLACE ";" "" lines "${lines}")
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz/targets.txt CONTENT
+    "# name\texecutable\tseeds\tdictionary\tmax_len (timeout ${VANTOR_FUZZ_TIMEOUT})\n${lines}")
+endfunction()
+if(VANTOR_NATIVE)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL vantor_write_fuzz_targets)
+endif()
 
 # Links libraries of our units. Units register their start-up and shut-down from
 # static objects that nothing else references, so every unit library is always

@@ -483,10 +483,15 @@ void PrintValue(std::string& out, const TFormValue& v, int level) {
       out += ']';
       return;
     case TFormValue::List: {
+      // Only scalars are tried on one line: trying a nested list too would print it
+      // twice at every level, which takes time and memory exponential in the depth.
       std::string line;
       bool oneLine = true;
       for (size_t i = 0; i < v.Items.size() && oneLine; ++i) {
-        if (!Scalar(v.Items[i])) oneLine = false;
+        if (!Scalar(v.Items[i])) {
+          oneLine = false;
+          break;
+        }
         if (i) line += ", ";
         PrintValue(line, v.Items[i], 0);
         if (line.size() > 72) oneLine = false;

@@ -235,6 +235,25 @@ end
   EXPECT_EQ(PrintFormText(ParseFormText(printed)), printed);
 }
 
+TEST(FormText, NestedListsPrintInTimeAndSpaceLinearInTheirText) {
+  // Each nesting level once printed its lists twice: the first case, found by the form
+  // text fuzz target, took 2 GB of memory.
+  const std::string deep = "object R\n  L = " + std::string(60, '(') + "1" + std::string(60, ')') + "\nend\n";
+  std::string mixed = "object R\n  L = ";  // (1, (2, (3, ... (40) ...)))
+  for (int i = 1; i <= 40; ++i) mixed += "(" + std::to_string(i) + (i < 40 ? ", " : "");
+  mixed += std::string(40, ')') + "\nend\n";
+  const std::string cases[] = {
+      "object Ro Vis=(((((((((((((((((((((((((((((((()))))))))2)))))))())))))E)))))2))))))end\n",
+      deep,
+      mixed,
+  };
+  for (const std::string& text : cases) {
+    const std::string printed = PrintFormText(ParseFormText(text));
+    EXPECT_LT(printed.size(), 200 * text.size()) << text;
+    EXPECT_EQ(PrintFormText(ParseFormText(printed)), printed) << text;
+  }
+}
+
 TEST(FormText, MalformedTextNamesTheLineAndTheFault) {
   struct Case {
     const char* text;
