@@ -1,12 +1,17 @@
 // raster_bench [FONT.ttf [SCENE-WORD]]: renders the fixed scenes of BenchScenes with our rasterizer
 // object (and the glyph outlines with the coverage core alone) and prints, per scene, the
-// time per frame, canvas megapixels per second and shapes per second.
+// time per frame, canvas megapixels per second and shapes per second, a digest of the
+// picture (equal digests: equal pixels, whichever tree or pixel path drew them) and, where
+// the baseline is built in, the baseline's time for the same geometry in the same run and
+// how many times faster we are. Clearing the canvas between frames is not timed.
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bench/raster/AggBaseline.h"
 #include "bench/raster/BenchScenes.h"
+#include "companions/rasterizer/PixelPath.h"
 #include "companions/rasterizer/RasterCore.h"
 #include "companions/rasterizer/RasterObject.h"
 
@@ -74,14 +79,17 @@ void DrawCore(vantor::raster::CoverageRasterizer& r, const Shape& s, std::vector
   r.RenderMask(vantor::raster::FillRule::NonZero, mask.data(), w, h, w);
 }
 
-template <class Frame> double TimeFrames(Frame&& frame, int& frames) {
+// Runs prepare() untimed and frame() timed until 0.4 s of frames (at least 3) have run;
+// returns the seconds spent in frame().
+template <class Prepare, class Frame> double TimeFrames(Prepare&& prepare, Frame&& frame, int& frames) {
   frames = 0;
-  auto start = Clock::now();
   double elapsed = 0;
   do {
+    prepare();
+    auto start = Clock::now();
     frame();
+    elapsed += std::chrono::duration<double>(Clock::now() - start).count();
     ++frames;
-    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   } while (elapsed < 0.4 || frames < 3);
   return elapsed;
 }
@@ -93,14 +101,36 @@ void Report(const char* name, const Scene& s, double seconds, int frames) {
   std::printf("%-34s %9.3f ms/frame %10.1f Mpix/s %12.0f shapes/s\n", name, perFrame * 1e3, mpix, shapes);
 }
 
+// FNV-1a over the pixels.
+uint32_t Digest(const std::vector<uint32_t>& px) {
+  uint32_t h = 2166136261u;
+  for (uint32_t p : px)
+    for (int i = 0; i < 4; ++i) h = (h ^ ((p >> (8 * i)) & 255)) * 16777619u;
+  return h;
+}
+
+constexpr uint32_t kBackground = 0xFF202020u;
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string font = argc > 1 ? argv[1] : "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
-#if defined(__SANITIZE_ADDRESS__) || (defined(__has_feature) && __has_feature(address_sanitizer))
+#ifdef _WIN32
+  const char* defaultFont = "Z:/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+#else
+  const char* defaultFont = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+#endif
+  std::string font = argc > 1 ? argv[1] : defaultFont;
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VANTOR_BENCH_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(VANTOR_BENCH_SANITIZED)
   std::printf("note: built with sanitizers; configure with -DVANTOR_SANITIZE=OFF for real figures\n");
 #endif
   std::string only = argc > 2 ? argv[2] : "";
+  std::printf("pixel path: %s\n", vantor::raster::PixelPathName(vantor::raster::ActivePixelPath()));
+  if (!raster_bench::AggBaseline::Available()) std::printf("baseline not built in (libagg-dev missing)\n");
   std::vector<Scene> scenes = raster_bench::MakeScenes(font);
   for (const Scene& s : scenes) {
     if (!only.empty() && s.name.find(only) == std::string::npos) continue;
@@ -108,16 +138,23 @@ int main(int argc, char** argv) {
     TRasterObject* o = VantorCreateRasterObject();
     o->ops->AttachBuffer(o, px.data(), s.width, s.height, s.width * 4);
     int frames;
-    double t = TimeFrames([&] {
-      std::fill(px.begin(), px.end(), 0xFF202020u);
+    auto clear = [&] { std::fill(px.begin(), px.end(), kBackground); };
+    double t = TimeFrames(clear, [&] {
       for (const Shape& sh : s.shapes) Draw(o, sh);
     }, frames);
     o->ops->Release(o);
     Report(s.name.c_str(), s, t, frames);
+    std::printf("%-34s digest %08x\n", "", Digest(px));
+    if (raster_bench::AggBaseline::Available()) {
+      int baseFrames;
+      double b = TimeFrames(clear, [&] { raster_bench::AggBaseline::Draw(s, px.data()); }, baseFrames);
+      std::printf("%-34s %9.3f ms/frame baseline (AGG 2.6), ours %.2f times as fast\n", "", b / baseFrames * 1e3,
+                  (b / baseFrames) / (t / frames));
+    }
     if (s.name.rfind("text", 0) == 0) {
       vantor::raster::CoverageRasterizer core;
       std::vector<uint8_t> mask(static_cast<size_t>(s.width) * s.height);
-      t = TimeFrames([&] {
+      t = TimeFrames([] {}, [&] {
         for (const Shape& sh : s.shapes) DrawCore(core, sh, mask, s.width, s.height);
       }, frames);
       Report("text line at 11 px (coverage core)", s, t, frames);

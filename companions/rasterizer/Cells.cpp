@@ -4,7 +4,10 @@
 // two shapes - traversed in opposite directions - is cut at exactly the same points in
 // both; their coverages then add up to a whole pixel. Lines are cut at every row boundary,
 // then at every column boundary inside a row, with crossing points rounded to the nearest
-// sub-pixel unit from the canonical end points.
+// sub-pixel unit from the canonical end points. Lines are stored as clipped edges; the
+// sweep (Sweep.cpp) cuts them into the cells of one band of rows at a time, computing
+// where an edge enters a band from the same formula as the row-by-row stepping, so the
+// cells do not depend on the banding.
 #include "companions/rasterizer/RasterCore.h"
 
 #include <algorithm>
@@ -31,12 +34,10 @@ CellRasterizer::CellRasterizer() {
 }
 
 void CellRasterizer::Reset() {
-  cells_.clear();
-  curValid_ = false;
-  curCover_ = curArea_ = 0;
+  edges_.clear();
   droppedRight_ = false;
-  minX_ = minY_ = INT_MAX;
-  maxX_ = maxY_ = INT_MIN;
+  minY_ = minX_ = INT_MAX;
+  maxY_ = maxX_ = INT_MIN;
 }
 
 void CellRasterizer::SetClipBox(int left, int top, int right, int bottom) {
@@ -57,30 +58,22 @@ void CellRasterizer::AddLine(double x1, double y1, double x2, double y2) {
   AddLineSub(ToSub(x1), ToSub(y1), ToSub(x2), ToSub(y2));
 }
 
-void CellRasterizer::FlushCell() {
-  if (!curValid_) return;
-  curValid_ = false;
-  if (curCover_ == 0 && curArea_ == 0) return;
-  Cell c;
-  c.x = curX_;
-  c.y = curY_;
-  c.cover = static_cast<int32_t>(std::clamp<int64_t>(curCover_, INT_MIN / 4, INT_MAX / 4));
-  c.area = static_cast<int32_t>(std::clamp<int64_t>(curArea_, INT_MIN / 4, INT_MAX / 4));
-  cells_.push_back(c);
-  minX_ = std::min(minX_, c.x);
-  maxX_ = std::max(maxX_, c.x);
-  minY_ = std::min(minY_, c.y);
-  maxY_ = std::max(maxY_, c.y);
+// Adds to cell ex of the row being rasterized (see RasterizeBand). The sums wrap instead
+// of overflowing; only thousands of edges piled into one pixel get there.
+inline void CellRasterizer::AddCell(int32_t ex, int32_t cover, int32_t area) {
+  const int32_t x = ex - gridLeft_;
+  uint32_t* c = rowCells_ + 2 * x;
+  c[0] += static_cast<uint32_t>(cover);
+  c[1] += static_cast<uint32_t>(area);
+  rowBits_[x / kBits] |= Bits{1} << (x % kBits);
 }
 
-inline void CellRasterizer::SetCell(int32_t ex, int32_t ey) {
-  if (curValid_ && ex == curX_ && ey == curY_) return;
-  FlushCell();
-  curValid_ = true;
-  curX_ = ex;
-  curY_ = ey;
-  curCover_ = 0;
-  curArea_ = 0;
+inline void CellRasterizer::PushEdge(const Edge& e) {
+  edges_.push_back(e);
+  minX_ = std::min(minX_, std::min(e.x1, e.x2));
+  maxX_ = std::max(maxX_, std::max(e.x1, e.x2));
+  minY_ = std::min(minY_, e.y1 >> kShift);
+  maxY_ = std::max(maxY_, (e.y2 - 1) >> kShift);
 }
 
 // A piece of line inside row ey in canonical order: x in sub-pixels (absolute), fy local
@@ -91,11 +84,12 @@ void CellRasterizer::RowLine(int32_t ey, int32_t x1, int32_t fy1, int32_t x2, in
   const int32_t dy = fy2 - fy1;
   if (dy == 0) return;
   int32_t ex1 = x1 >> kShift, ex2 = x2 >> kShift;
+  // The row's extent for the sweep: every cell of the piece lies between its end columns.
+  *rowLo_ = std::min(*rowLo_, std::min(ex1, ex2) - gridLeft_);
+  *rowHi_ = std::max(*rowHi_, std::max(ex1, ex2) - gridLeft_);
   if (ex1 == ex2) {
-    SetCell(ex1, ey);
-    int32_t base = ex1 << kShift;
-    curCover_ += sign * dy;
-    curArea_ += static_cast<int64_t>((x1 - base) + (x2 - base)) * (sign * dy);
+    const int32_t base = ex1 << kShift;
+    AddCell(ex1, sign * dy, ((x1 - base) + (x2 - base)) * (sign * dy));
     return;
   }
   // Crosses column boundaries: walk the cells from x1 towards x2. The height at each
@@ -109,16 +103,8 @@ void CellRasterizer::RowLine(int32_t ey, int32_t x1, int32_t fy1, int32_t x2, in
     const int32_t xb = dx > 0 ? (ex2 << kShift) : (ex1 << kShift);
     const int32_t yb = fy1 + static_cast<int32_t>(num / adx);
     const int32_t b1 = ex1 << kShift, b2 = ex2 << kShift;
-    if (yb != fy1) {
-      SetCell(ex1, ey);
-      curCover_ += sign * (yb - fy1);
-      curArea_ += static_cast<int64_t>((x1 - b1) + (xb - b1)) * (sign * (yb - fy1));
-    }
-    if (fy2 != yb) {
-      SetCell(ex2, ey);
-      curCover_ += sign * (fy2 - yb);
-      curArea_ += static_cast<int64_t>((xb - b2) + (x2 - b2)) * (sign * (fy2 - yb));
-    }
+    if (yb != fy1) AddCell(ex1, sign * (yb - fy1), ((x1 - b1) + (xb - b1)) * (sign * (yb - fy1)));
+    if (fy2 != yb) AddCell(ex2, sign * (fy2 - yb), ((xb - b2) + (x2 - b2)) * (sign * (fy2 - yb)));
     return;
   }
   int64_t q = num / adx, r = num % adx;
@@ -141,43 +127,55 @@ void CellRasterizer::RowLine(int32_t ey, int32_t x1, int32_t fy1, int32_t x2, in
         ++q;
       }
     }
-    int32_t h = yb - ya;
-    if (h != 0) {
-      SetCell(ex, ey);
-      curCover_ += sign * h;
-      curArea_ += static_cast<int64_t>((xa - base) + (xb - base)) * (sign * h);
-    }
+    const int32_t h = yb - ya;
+    if (h != 0) AddCell(ex, sign * h, ((xa - base) + (xb - base)) * (sign * h));
     if (ex == ex2) break;
     xa = xb;
     ya = yb;
   }
 }
 
-// A canonical line (y1 < y2) inside the clip: cut at every row boundary. The x at each
-// boundary is x1 + round(dx x (y - y1) / dy) (rounded away from zero at halves, so the
-// result does not depend on the sign of dx), stepped exactly.
-void CellRasterizer::Rows(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t sign) {
+// Rows firstRow..lastRow of a canonical edge (y1 < y2) inside the clip, cut at every row
+// boundary. The x at the boundary above row ey is x1 + round(dx x (ey - y1) / dy) (rounded
+// away from zero at halves, so the result does not depend on the sign of dx); it is
+// computed directly for the first row asked for and stepped exactly from there.
+void CellRasterizer::EdgeRows(const Edge& e, int32_t firstRow, int32_t lastRow) {
+  const int32_t x1 = e.x1, y1 = e.y1, x2 = e.x2, y2 = e.y2, sign = e.sign;
   const int32_t ey1 = y1 >> kShift, ey2 = (y2 - 1) >> kShift;
-  if (ey1 == ey2) {
-    const int32_t top = ey1 << kShift;
-    RowLine(ey1, x1, y1 - top, x2, y2 - top, sign);
-    return;
-  }
+  const int32_t from = std::max(ey1, firstRow), to = std::min(ey2, lastRow);
   const int64_t dx = static_cast<int64_t>(x2) - x1, dy = static_cast<int64_t>(y2) - y1;
   const int64_t adx = dx < 0 ? -dx : dx;
   const int64_t xs = dx < 0 ? -1 : 1;
-  int64_t num = adx * ((static_cast<int64_t>(ey1 + 1) << kShift) - y1) + dy / 2;
-  if (ey2 == ey1 + 1) {  // the common short line: one boundary, one division
-    const int32_t top1 = ey1 << kShift, top2 = ey2 << kShift;
-    const int32_t nx = x1 + static_cast<int32_t>(xs * (num / dy));
-    RowLine(ey1, x1, y1 - top1, nx, kOne, sign);
-    RowLine(ey2, nx, 0, x2, y2 - top2, sign);
+  auto rowBegin = [&](int32_t ey) {
+    rowCells_ = grid_.data() + static_cast<size_t>(ey - bandTop_) * gridWidth_ * 2;
+    rowBits_ = touched_.data() + static_cast<size_t>(ey - bandTop_) * bitWords_;
+    rowLo_ = &rowMin_[ey - bandTop_];
+    rowHi_ = &rowMax_[ey - bandTop_];
+  };
+  if (ey1 == ey2) {
+    const int32_t top = ey1 << kShift;
+    rowBegin(ey1);
+    RowLine(ey1, x1, y1 - top, x2, y2 - top, sign);
     return;
   }
+  if (ey2 == ey1 + 1 && from == ey1 && to == ey2) {  // the common short edge: one division
+    const int32_t nx = x1 + static_cast<int32_t>(xs * ((adx * ((static_cast<int64_t>(ey2) << kShift) - y1) + dy / 2) / dy));
+    rowBegin(ey1);
+    RowLine(ey1, x1, y1 - (ey1 << kShift), nx, kOne, sign);
+    rowBegin(ey2);
+    RowLine(ey2, nx, 0, x2, y2 - (ey2 << kShift), sign);
+    return;
+  }
+  // q: whole sub-pixels of |dx| from the start to the boundary below row `from`.
+  int64_t num = adx * ((static_cast<int64_t>(from + 1) << kShift) - y1) + dy / 2;
   int64_t q = num / dy, r = num % dy;
   const int64_t lift = (adx << kShift) / dy, rem = (adx << kShift) % dy;
   int32_t cx = x1, cy = y1;
-  for (int32_t ey = ey1; ey <= ey2; ++ey) {
+  if (from > ey1) {
+    cy = from << kShift;
+    cx = x1 + static_cast<int32_t>(xs * ((adx * (static_cast<int64_t>(cy) - y1) + dy / 2) / dy));
+  }
+  for (int32_t ey = from; ey <= to; ++ey) {
     const int32_t top = ey << kShift;
     int32_t nx, ny;
     if (ey == ey2) {
@@ -193,6 +191,7 @@ void CellRasterizer::Rows(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_
         ++q;
       }
     }
+    rowBegin(ey);
     RowLine(ey, cx, cy - top, nx, ny - top, sign);
     cx = nx;
     cy = ny;
@@ -200,7 +199,7 @@ void CellRasterizer::Rows(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_
 }
 
 void CellRasterizer::AddLineSub(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  if (y1 == y2) return;
+  if (y1 == y2 || clipL_ >= clipR_ || clipT_ >= clipB_) return;
   // Canonical direction: increasing y; `neg` restores the original orientation.
   bool neg = false;
   if (y1 > y2) {
@@ -218,7 +217,7 @@ void CellRasterizer::AddLineSub(int32_t x1, int32_t y1, int32_t x2, int32_t y2) 
     return;
   }
   if (y1 >= top && y2 <= bottom && std::min(x1, x2) >= L && std::max(x1, x2) <= R) {
-    Rows(x1, y1, x2, y2, neg ? -1 : 1);
+    PushEdge({x1, y1, x2, y2, neg ? -1 : 1});
     return;
   }
 
@@ -264,23 +263,20 @@ void CellRasterizer::AddLineSub(int32_t x1, int32_t y1, int32_t x2, int32_t y2) 
       pc.xa = std::clamp(pc.xa, L, R);
       pc.xb = std::clamp(pc.xb, L, R);
     }
-    Rows(static_cast<int32_t>(pc.xa), static_cast<int32_t>(pc.ya), static_cast<int32_t>(pc.xb),
-         static_cast<int32_t>(pc.yb), neg ? -1 : 1);
+    PushEdge({static_cast<int32_t>(pc.xa), static_cast<int32_t>(pc.ya), static_cast<int32_t>(pc.xb),
+              static_cast<int32_t>(pc.yb), neg ? -1 : 1});
   }
 }
 
 bool CellRasterizer::Bounds(int& left, int& top, int& right, int& bottom) const {
-  const_cast<CellRasterizer*>(this)->FlushCell();
-  if (cells_.empty()) return false;
-  // A cell's coverage reaches to the right until the row's winding returns to zero; the
-  // clip's right edge bounds that.
-  left = std::max(minX_, clipL_);
+  if (edges_.empty()) return false;
+  // Coverage lies in the columns the edges pass through, and to their right until the
+  // row's winding returns to zero: right of the last edge it is zero for closed contours,
+  // unless edges right of the clip were left out (then it reaches the clip's edge).
+  left = std::max(minX_ >> kShift, clipL_);
   top = minY_;
-  right = clipR_;
+  right = droppedRight_ ? clipR_ : std::min(clipR_, static_cast<int>((static_cast<int64_t>(maxX_) + kOne - 1) >> kShift));
   bottom = maxY_ + 1;
-  // Right of the last cell the winding of closed contours is zero, unless edges right of
-  // the clip were left out.
-  if (!droppedRight_) right = std::min(right, maxX_ + 1);
   return left < right && top < bottom;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "companions/rasterizer/Blend_p.h"
+#include "companions/rasterizer/PixelPath.h"
 
 namespace vantor::raster {
 namespace {
@@ -122,21 +123,29 @@ void VectorRasterizer::Fill(const std::vector<Contour>& contours, const Paint& p
   int l = std::max(clipL_, 0), t = std::max(clipT_, 0);
   int r = std::min(clipR_, width_), b = std::min(clipB_, height_);
   if (l >= r || t >= b) return;
-  cells_.Reset();
   cells_.SetClipBox(l, t, r, b);
+  // Device points in sub-pixel units, contour by contour.
+  xy_.clear();
+  ends_.clear();
+  const bool moveOnly = m_.a == 1 && m_.b == 0 && m_.c == 0 && m_.d == 1;
   for (const Contour& c : contours) {
     if (c.pts.size() < 2) continue;
-    Vec2 first = m_.Apply(c.pts[0]), prev = first;
-    int32_t fx = CellRasterizer::ToSub(first.x), fy = CellRasterizer::ToSub(first.y);
-    int32_t px = fx, py = fy;
-    for (size_t i = 1; i < c.pts.size(); ++i) {
-      prev = m_.Apply(c.pts[i]);
-      int32_t x = CellRasterizer::ToSub(prev.x), y = CellRasterizer::ToSub(prev.y);
-      cells_.AddLineSub(px, py, x, y);
-      px = x;
-      py = y;
+    const size_t at = xy_.size();
+    xy_.resize(at + 2 * c.pts.size());
+    int32_t* out = xy_.data() + at;
+    if (moveOnly) {  // x + e is what the full product gives when a = d = 1 and b = c = 0
+      for (const Vec2& p : c.pts) {
+        *out++ = CellRasterizer::ToSub(p.x + m_.e);
+        *out++ = CellRasterizer::ToSub(p.y + m_.f);
+      }
+    } else {
+      for (const Vec2& p : c.pts) {
+        const Vec2 d = m_.Apply(p);
+        *out++ = CellRasterizer::ToSub(d.x);
+        *out++ = CellRasterizer::ToSub(d.y);
+      }
     }
-    cells_.AddLineSub(px, py, fx, fy);
+    ends_.push_back(static_cast<uint32_t>(xy_.size() / 2));
   }
   Render(paint, rule);
 }
@@ -144,25 +153,25 @@ void VectorRasterizer::Fill(const std::vector<Contour>& contours, const Paint& p
 void VectorRasterizer::Render(const Paint& paint, FillRule rule) {
   const bool solid = paint.kind == PaintKind::Solid;
   const uint32_t color = solid ? PremultiplyColor(paint.color) : 0;
-  if (solid && color == 0) {
-    cells_.Reset();
-    return;
-  }
+  if (solid && color == 0) return;
   if (!solid) BuildRampTable(paint, rampTable_);
-  cells_.Sweep(rule, [&](int y, const CoverSpan* spans, int count) {
+  const SpanKernels& k = Kernels();
+  cells_.SweepPolygonsSub(xy_.data(), ends_.data(), ends_.size(), rule, [&](int y, const CoverSpan* spans, int count) {
     uint32_t* line = reinterpret_cast<uint32_t*>(pixels_ + y * stride_);
     for (int i = 0; i < count; ++i) {
       const CoverSpan& s = spans[i];
       if (solid) {
-        BlendSolidRun(line + s.x, s.len, color, s.covers, s.cover);
+        if (s.covers)
+          k.blendCovers(line + s.x, s.len, color, s.covers);
+        else
+          k.blendConst(line + s.x, s.len, s.cover == 255 ? color : ScalePixel(color, s.cover));
       } else {
         if (row_.size() < static_cast<size_t>(s.len)) row_.resize(s.len);
         GenerateGradient(paint, rampTable_, s.x, y, s.len, row_.data());
-        BlendColorRun(line + s.x, s.len, row_.data(), s.covers, s.cover);
+        k.blendColors(line + s.x, s.len, row_.data(), s.covers, s.cover);
       }
     }
   });
-  cells_.Reset();
 }
 
 void VectorRasterizer::Outline(const std::vector<Contour>& contours) {

@@ -1,0 +1,20 @@
+// The comparison baseline of the rasterizer benchmark: the same scenes drawn with a classic
+// scanline rasterizer (AGG 2.6 from Debian's libagg-dev: its cell rasterizer, scanlines and
+// the premultiplied BGRA pixel format). Built only where its headers and library exist;
+// elsewhere Available() is false and the benchmark prints our figures alone.
+#pragma once
+
+#include <cstdint>
+
+#include "bench/raster/BenchScenes.h"
+
+namespace raster_bench {
+
+class AggBaseline {
+public:
+  static bool Available();
+  // Draws every shape of the scene into px (width x height premultiplied pixels, blue low).
+  static void Draw(const Scene& s, uint32_t* px);
+};
+
+}  // namespace raster_bench
