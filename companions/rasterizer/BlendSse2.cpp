@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 
 #include "companions/rasterizer/Blend_p.h"
+#include "companions/rasterizer/Paint_p.h"
 
 namespace vantor::raster {
 namespace {
@@ -39,43 +40,53 @@ inline void WidenCovers(const uint8_t* covers, __m128i& lo, __m128i& hi) {
   hi = _mm_unpackhi_epi32(c, c);
 }
 
+inline __m128i Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// Runs step(i), the new pixels i..i+3 from the current ones, over a span of four or more.
+// A length that is no multiple of four ends with a step over the last four pixels,
+// computed before anything is stored: the pixels it shares with the step before get the
+// same values again, so no pixel goes through the scalar tail.
+template <class Step> inline void Blocks(uint32_t* d, int len, Step step) {
+  const bool ragged = len % 4 != 0;
+  const __m128i last = ragged ? step(len - 4) : __m128i{};
+  for (int i = 0; i + 4 <= len; i += 4) Store(d + i, step(i));
+  if (ragged) Store(d + len - 4, last);
+}
+
 void BlendCovers(uint32_t* d, int len, uint32_t s, const uint8_t* covers) {
+  if (len < 4) return BlendCoversTail(d, len, s, covers);
   const __m128i zero = _mm_setzero_si128();
   const __m128i src = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(s)), zero);
-  int i = 0;
-  for (; i + 4 <= len; i += 4) {
+  Blocks(d, len, [&](int i) {
     __m128i clo, chi;
     WidenCovers(covers + i, clo, chi);
-    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const __m128i px = Load(d + i);
     const __m128i lo = Over(_mm_unpacklo_epi8(px, zero), Div255(_mm_mullo_epi16(src, clo)));
     const __m128i hi = Over(_mm_unpackhi_epi8(px, zero), Div255(_mm_mullo_epi16(src, chi)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
-  }
-  BlendCoversTail(d + i, len - i, s, covers + i);
+    return _mm_packus_epi16(lo, hi);
+  });
 }
 
 void BlendConst(uint32_t* d, int len, uint32_t s) {
-  if ((s >> 24) == 255 || s == 0) return BlendConstTail(d, len, s);
+  if (len < 4 || (s >> 24) == 255 || s == 0) return BlendConstTail(d, len, s);
   const __m128i zero = _mm_setzero_si128();
   const __m128i src = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(s)), zero);
   const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), Alphas(src));
-  int i = 0;
-  for (; i + 4 <= len; i += 4) {
-    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+  Blocks(d, len, [&](int i) {
+    const __m128i px = Load(d + i);
     const __m128i lo = _mm_add_epi16(src, Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(px, zero), inv)));
     const __m128i hi = _mm_add_epi16(src, Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(px, zero), inv)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
-  }
-  BlendConstTail(d + i, len - i, s);
+    return _mm_packus_epi16(lo, hi);
+  });
 }
 
 void BlendColors(uint32_t* d, int len, const uint32_t* s, const uint8_t* covers, uint32_t cover) {
+  if (len < 4) return BlendColorsTail(d, len, s, covers, cover);
   const __m128i zero = _mm_setzero_si128();
   const __m128i fixed = _mm_set1_epi16(static_cast<short>(cover));
-  int i = 0;
-  for (; i + 4 <= len; i += 4) {
-    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+  Blocks(d, len, [&](int i) {
+    const __m128i px = Load(d + i), sp = Load(s + i);
     __m128i slo = _mm_unpacklo_epi8(sp, zero), shi = _mm_unpackhi_epi8(sp, zero);
     if (covers) {
       __m128i clo, chi;
@@ -86,14 +97,60 @@ void BlendColors(uint32_t* d, int len, const uint32_t* s, const uint8_t* covers,
       slo = Div255(_mm_mullo_epi16(slo, fixed));
       shi = Div255(_mm_mullo_epi16(shi, fixed));
     }
-    const __m128i lo = Over(_mm_unpacklo_epi8(px, zero), slo);
-    const __m128i hi = Over(_mm_unpackhi_epi8(px, zero), shi);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
-  }
-  BlendColorsTail(d + i, len - i, s + i, covers ? covers + i : nullptr, cover);
+    return _mm_packus_epi16(Over(_mm_unpacklo_epi8(px, zero), slo), Over(_mm_unpackhi_epi8(px, zero), shi));
+  });
 }
 
-const SpanKernels kSse2 = {BlendCovers, BlendConst, BlendColors};
+// Ramp indices of two parameters: RampIndex of Paint_p.h (NaN and t <= 0 give 0, the max
+// returning its second operand for NaN; the top clamps to 255, then truncation).
+inline __m128i RampIndices(__m128d t) {
+  __m128d i = _mm_add_pd(_mm_mul_pd(t, _mm_set1_pd(255)), _mm_set1_pd(0.5));
+  i = _mm_min_pd(_mm_max_pd(i, _mm_setzero_pd()), _mm_set1_pd(255));
+  return _mm_cvttpd_epi32(i);
+}
+
+inline void Lookup2(__m128i idx, const uint32_t* table, uint32_t* out) {
+  out[0] = table[_mm_cvtsi128_si32(idx)];
+  out[1] = table[_mm_cvtsi128_si32(_mm_srli_si128(idx, 4))];
+}
+
+// The parameters are stepped one by one into a block (the additions must stay in order),
+// then the square roots and indices run two at a time.
+constexpr int kBlock = 64;
+
+void LinearRamp(double t, double dt, int len, const uint32_t* table, uint32_t* out) {
+  alignas(16) double ts[kBlock];
+  while (len > 0) {
+    const int n = len < kBlock ? len : kBlock;
+    for (int i = 0; i < n; ++i, t += dt) ts[i] = t;
+    int i = 0;
+    for (; i + 2 <= n; i += 2) Lookup2(RampIndices(_mm_load_pd(ts + i)), table, out + i);
+    if (i < n) out[i] = table[RampIndex(ts[i])];
+    out += n;
+    len -= n;
+  }
+}
+
+void RadialRamp(double gx, double gy, double dx, double dy, int len, const uint32_t* table, uint32_t* out) {
+  alignas(16) double xs[kBlock], ys[kBlock];
+  while (len > 0) {
+    const int n = len < kBlock ? len : kBlock;
+    for (int i = 0; i < n; ++i, gx += dx, gy += dy) {
+      xs[i] = gx;
+      ys[i] = gy;
+    }
+    int i = 0;
+    for (; i + 2 <= n; i += 2) {
+      const __m128d x = _mm_load_pd(xs + i), y = _mm_load_pd(ys + i);
+      Lookup2(RampIndices(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)))), table, out + i);
+    }
+    if (i < n) out[i] = table[RampIndex(std::sqrt(xs[i] * xs[i] + ys[i] * ys[i]))];
+    out += n;
+    len -= n;
+  }
+}
+
+const SpanKernels kSse2 = {BlendCovers, BlendConst, BlendColors, LinearRamp, RadialRamp};
 
 }  // namespace
 

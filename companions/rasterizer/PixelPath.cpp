@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "companions/rasterizer/Blend_p.h"
+#include "companions/rasterizer/Paint_p.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
@@ -24,7 +25,16 @@ void ScalarBlendColors(uint32_t* d, int len, const uint32_t* s, const uint8_t* c
   BlendColorsTail(d, len, s, covers, cover);
 }
 
-const SpanKernels kScalar = {ScalarBlendCovers, ScalarBlendConst, ScalarBlendColors};
+void ScalarLinearRamp(double t, double dt, int len, const uint32_t* table, uint32_t* out) {
+  LinearRampTail(t, dt, len, table, out);
+}
+
+void ScalarRadialRamp(double gx, double gy, double dx, double dy, int len, const uint32_t* table, uint32_t* out) {
+  RadialRampTail(gx, gy, dx, dy, len, table, out);
+}
+
+const SpanKernels kScalar = {ScalarBlendCovers, ScalarBlendConst, ScalarBlendColors, ScalarLinearRamp,
+                             ScalarRadialRamp};
 
 #ifdef VANTOR_RASTER_X86
 // AVX2 needs the processor's flag and the operating system saving the wide registers.

@@ -18,6 +18,12 @@ struct SpanKernels {
   void (*blendConst)(uint32_t* d, int len, uint32_t s);
   // d[i] = source-over of s[i] scaled by covers[i] (covers null: all by cover).
   void (*blendColors)(uint32_t* d, int len, const uint32_t* s, const uint8_t* covers, uint32_t cover);
+  // Gradient colours out[i] = table[RampIndex(t_i)] (Paint_p.h). Linear: t_0 = t and
+  // t_i+1 = t_i + dt. Radial: t_i = sqrt(gx_i^2 + gy_i^2) with gx, gy stepped by dx, dy.
+  // The parameters are stepped by repeated addition on every path, never multiplied out,
+  // so that every path meets the same doubles.
+  void (*linearRamp)(double t, double dt, int len, const uint32_t* table, uint32_t* out);
+  void (*radialRamp)(double gx, double gy, double dx, double dy, int len, const uint32_t* table, uint32_t* out);
 };
 
 // The kernels of the path in force.

@@ -151,10 +151,18 @@ void VectorRasterizer::Fill(const std::vector<Contour>& contours, const Paint& p
 }
 
 void VectorRasterizer::Render(const Paint& paint, FillRule rule) {
-  const bool solid = paint.kind == PaintKind::Solid;
-  const uint32_t color = solid ? PremultiplyColor(paint.color) : 0;
+  // A gradient of zero length or radius is one colour of its ramp: drawn as a solid one.
+  const bool solid = paint.kind == PaintKind::Solid || paint.degenerate;
+  uint32_t color = 0;
+  bool opaqueRamp = true;
+  if (paint.kind == PaintKind::Solid) {
+    color = PremultiplyColor(paint.color);
+  } else {
+    BuildRampTable(paint, rampTable_);
+    for (uint32_t c : rampTable_) opaqueRamp &= (c >> 24) == 255;
+    if (paint.degenerate) color = rampTable_[paint.kind == PaintKind::Radial ? 255 : 0];
+  }
   if (solid && color == 0) return;
-  if (!solid) BuildRampTable(paint, rampTable_);
   const SpanKernels& k = Kernels();
   cells_.SweepPolygonsSub(xy_.data(), ends_.data(), ends_.size(), rule, [&](int y, const CoverSpan* spans, int count) {
     uint32_t* line = reinterpret_cast<uint32_t*>(pixels_ + y * stride_);
@@ -165,11 +173,18 @@ void VectorRasterizer::Render(const Paint& paint, FillRule rule) {
           k.blendCovers(line + s.x, s.len, color, s.covers);
         else
           k.blendConst(line + s.x, s.len, s.cover == 255 ? color : ScalePixel(color, s.cover));
-      } else {
-        if (row_.size() < static_cast<size_t>(s.len)) row_.resize(s.len);
-        GenerateGradient(paint, rampTable_, s.x, y, s.len, row_.data());
-        k.blendColors(line + s.x, s.len, row_.data(), s.covers, s.cover);
+        continue;
       }
+      // Opaque colours at full coverage replace the pixels: generated in place.
+      const bool replace = opaqueRamp && !s.covers && s.cover == 255;
+      if (!replace && row_.size() < static_cast<size_t>(s.len)) row_.resize(s.len);
+      uint32_t* out = replace ? line + s.x : row_.data();
+      const RampStart g = RampAt(paint, s.x, y);
+      if (paint.kind == PaintKind::Linear)
+        k.linearRamp(g.gx, g.dx, s.len, rampTable_, out);
+      else
+        k.radialRamp(g.gx, g.gy, g.dx, g.dy, s.len, rampTable_, out);
+      if (!replace) k.blendColors(line + s.x, s.len, out, s.covers, s.cover);
     }
   });
 }

@@ -1,8 +1,10 @@
 // The span kernels of every pixel path against the scalar kernels: same bytes for every
 // length (vector bodies and tails), coverage, source and destination, including
-// destinations that are not premultiplied (bitmaps drawn by other means).
+// destinations that are not premultiplied (bitmaps drawn by other means), and the
+// gradient ramps' indices.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -80,6 +82,37 @@ TEST(PixelPath, EveryPathGivesTheScalarBytes) {
       }
     }
   }
+}
+
+TEST(PixelPath, GradientRampsMeetTheSameIndicesOnEveryPath) {
+  const std::vector<PathCase> paths = VectorPaths();
+  if (paths.empty()) GTEST_SKIP() << "no vector path on this processor";
+  uint32_t table[256];
+  for (uint32_t i = 0; i < 256; ++i) table[i] = 0xFF000000u | i * 0x010101u;
+  // Steps that sweep across many index boundaries, start points before, inside and after
+  // the ramp, and values that must clamp (huge, infinite, NaN).
+  struct Start { double t, dt; };
+  const Start linear[] = {{-0.3, 0.0021}, {0.5, -0.0037}, {0.0, 1.0 / 255}, {0.99, 0.013},
+                          {1e300, 1e300}, {-1e300, 3e299}, {NAN, 0.1}, {0.2, INFINITY}};
+  struct RadialStart { double gx, gy, dx, dy; };
+  const RadialStart radial[] = {{-1.3, 0.2, 0.0071, 0.0}, {-0.6, -0.55, 0.0043, 0.0019},
+                                {0.0, 0.0, 1.0 / 255, 0.0}, {-2.0, 1e-9, 0.009, -0.004},
+                                {1e200, 1e200, 0.0, 0.0}, {NAN, 0.0, 0.01, 0.0}};
+  const SpanKernels& scalar = *ScalarKernels();
+  for (const PathCase& pc : paths)
+    for (int len = 0; len <= 150; len += len < 20 ? 1 : 13) {
+      std::vector<uint32_t> want(len + 1, 7), got(len + 1, 7);
+      for (const Start& st : linear) {
+        scalar.linearRamp(st.t, st.dt, len, table, want.data());
+        pc.kernels->linearRamp(st.t, st.dt, len, table, got.data());
+        ASSERT_EQ(got, want) << PixelPathName(pc.path) << " linear from " << st.t << " len " << len;
+      }
+      for (const RadialStart& st : radial) {
+        scalar.radialRamp(st.gx, st.gy, st.dx, st.dy, len, table, want.data());
+        pc.kernels->radialRamp(st.gx, st.gy, st.dx, st.dy, len, table, got.data());
+        ASSERT_EQ(got, want) << PixelPathName(pc.path) << " radial from " << st.gx << " len " << len;
+      }
+    }
 }
 
 TEST(PixelPath, ChoiceCanBeForcedDownButNotAboveTheProcessor) {
