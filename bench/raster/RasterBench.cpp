@@ -1,9 +1,10 @@
-// raster_bench [FONT.ttf [SCENE-WORD]]: renders the fixed scenes of BenchScenes with our rasterizer
+// raster_bench [FONT.ttf [SCENE-WORD [ours]]]: renders the fixed scenes of BenchScenes with our rasterizer
 // object (and the glyph outlines with the coverage core alone) and prints, per scene, the
-// time per frame, canvas megapixels per second and shapes per second, a digest of the
+// time per frame (the fastest of many), canvas megapixels per second and shapes per second, a digest of the
 // picture (equal digests: equal pixels, whichever tree or pixel path drew them) and, where
 // the baseline is built in, the baseline's time for the same geometry in the same run and
 // how many times faster we are. Clearing the canvas between frames is not timed.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -80,18 +81,22 @@ void DrawCore(vantor::raster::CoverageRasterizer& r, const Shape& s, std::vector
 }
 
 // Runs prepare() untimed and frame() timed until 0.4 s of frames (at least 3) have run;
-// returns the seconds spent in frame().
+// returns the fastest frame's seconds (frames = 1), which other work on the machine
+// disturbs least.
 template <class Prepare, class Frame> double TimeFrames(Prepare&& prepare, Frame&& frame, int& frames) {
-  frames = 0;
-  double elapsed = 0;
+  int count = 0;
+  double elapsed = 0, best = 1e30;
   do {
     prepare();
     auto start = Clock::now();
     frame();
-    elapsed += std::chrono::duration<double>(Clock::now() - start).count();
-    ++frames;
-  } while (elapsed < 0.4 || frames < 3);
-  return elapsed;
+    const double t = std::chrono::duration<double>(Clock::now() - start).count();
+    elapsed += t;
+    best = std::min(best, t);
+    ++count;
+  } while (elapsed < 0.4 || count < 3);
+  frames = 1;
+  return best;
 }
 
 void Report(const char* name, const Scene& s, double seconds, int frames) {
@@ -129,6 +134,7 @@ int main(int argc, char** argv) {
   std::printf("note: built with sanitizers; configure with -DVANTOR_SANITIZE=OFF for real figures\n");
 #endif
   std::string only = argc > 2 ? argv[2] : "";
+  const bool oursOnly = argc > 3 && std::string(argv[3]) == "ours";  // for profiling
   std::printf("pixel path: %s\n", vantor::raster::PixelPathName(vantor::raster::ActivePixelPath()));
   if (!raster_bench::AggBaseline::Available()) std::printf("baseline not built in (libagg-dev missing)\n");
   std::vector<Scene> scenes = raster_bench::MakeScenes(font);
@@ -145,7 +151,7 @@ int main(int argc, char** argv) {
     o->ops->Release(o);
     Report(s.name.c_str(), s, t, frames);
     std::printf("%-34s digest %08x\n", "", Digest(px));
-    if (raster_bench::AggBaseline::Available()) {
+    if (raster_bench::AggBaseline::Available() && !oursOnly) {
       int baseFrames;
       double b = TimeFrames(clear, [&] { raster_bench::AggBaseline::Draw(s, px.data()); }, baseFrames);
       std::printf("%-34s %9.3f ms/frame baseline (AGG 2.6), ours %.2f times as fast\n", "", b / baseFrames * 1e3,

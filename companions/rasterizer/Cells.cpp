@@ -94,31 +94,33 @@ void CellRasterizer::RowLine(int32_t ey, int32_t x1, int32_t fy1, int32_t x2, in
   }
   // Crosses column boundaries: walk the cells from x1 towards x2. The height at each
   // boundary is fy1 + round(dy x run / |dx|), stepped exactly with quotient and remainder.
-  const int64_t dx = static_cast<int64_t>(x2) - x1;
-  const int64_t adx = dx > 0 ? dx : -dx;
-  const int step = dx > 0 ? 1 : -1;
-  int64_t run = dx > 0 ? (static_cast<int64_t>(ex1 + 1) << kShift) - x1 : x1 - (static_cast<int64_t>(ex1) << kShift);
-  int64_t num = dy * run + adx / 2;
+  // Unsigned 32 bits hold it all: |dx| <= 2^31 (the clip's width), dy <= one pixel, so
+  // dy x run + |dx| / 2 < 2^32 (and 32-bit division is the cheap one, above all on i686).
+  const bool right = x2 > x1;
+  const uint32_t adx = static_cast<uint32_t>(right ? static_cast<int64_t>(x2) - x1 : static_cast<int64_t>(x1) - x2);
+  const int step = right ? 1 : -1;
+  const uint32_t run = right ? static_cast<uint32_t>(((ex1 + 1) << kShift) - x1) : static_cast<uint32_t>(x1 - (ex1 << kShift));
+  const uint32_t num = static_cast<uint32_t>(dy) * run + adx / 2;
   if (ex2 - ex1 == step) {  // the common short line: one boundary, one division
-    const int32_t xb = dx > 0 ? (ex2 << kShift) : (ex1 << kShift);
+    const int32_t xb = right ? (ex2 << kShift) : (ex1 << kShift);
     const int32_t yb = fy1 + static_cast<int32_t>(num / adx);
     const int32_t b1 = ex1 << kShift, b2 = ex2 << kShift;
     if (yb != fy1) AddCell(ex1, sign * (yb - fy1), ((x1 - b1) + (xb - b1)) * (sign * (yb - fy1)));
     if (fy2 != yb) AddCell(ex2, sign * (fy2 - yb), ((xb - b2) + (x2 - b2)) * (sign * (fy2 - yb)));
     return;
   }
-  int64_t q = num / adx, r = num % adx;
-  const int64_t lift = (static_cast<int64_t>(dy) << kShift) / adx;
-  const int64_t rem = (static_cast<int64_t>(dy) << kShift) % adx;
+  uint32_t q = num / adx, r = num % adx;
+  const uint32_t lift = (static_cast<uint32_t>(dy) << kShift) / adx;
+  const uint32_t rem = (static_cast<uint32_t>(dy) << kShift) % adx;
   int32_t xa = x1, ya = fy1;
   for (int32_t ex = ex1;; ex += step) {
-    int32_t base = ex << kShift;
+    const int32_t base = ex << kShift;
     int32_t xb, yb;
     if (ex == ex2) {
       xb = x2;
       yb = fy2;
     } else {
-      xb = dx > 0 ? base + kOne : base;
+      xb = right ? base + kOne : base;
       yb = fy1 + static_cast<int32_t>(q);
       q += lift;
       r += rem;
@@ -142,15 +144,12 @@ void CellRasterizer::RowLine(int32_t ey, int32_t x1, int32_t fy1, int32_t x2, in
 void CellRasterizer::EdgeRows(const Edge& e, int32_t firstRow, int32_t lastRow) {
   const int32_t x1 = e.x1, y1 = e.y1, x2 = e.x2, y2 = e.y2, sign = e.sign;
   const int32_t ey1 = y1 >> kShift, ey2 = (y2 - 1) >> kShift;
-  const int32_t from = std::max(ey1, firstRow), to = std::min(ey2, lastRow);
-  const int64_t dx = static_cast<int64_t>(x2) - x1, dy = static_cast<int64_t>(y2) - y1;
-  const int64_t adx = dx < 0 ? -dx : dx;
-  const int64_t xs = dx < 0 ? -1 : 1;
   auto rowBegin = [&](int32_t ey) {
-    rowCells_ = grid_.data() + static_cast<size_t>(ey - bandTop_) * gridWidth_ * 2;
-    rowBits_ = touched_.data() + static_cast<size_t>(ey - bandTop_) * bitWords_;
-    rowLo_ = &rowMin_[ey - bandTop_];
-    rowHi_ = &rowMax_[ey - bandTop_];
+    const size_t row = static_cast<size_t>(ey - bandTop_);
+    rowCells_ = grid_.data() + row * gridWidth_ * 2;
+    rowBits_ = touched_.data() + row * bitWords_;
+    rowLo_ = &rowMin_[row];
+    rowHi_ = &rowMax_[row];
   };
   if (ey1 == ey2) {
     const int32_t top = ey1 << kShift;
@@ -158,43 +157,58 @@ void CellRasterizer::EdgeRows(const Edge& e, int32_t firstRow, int32_t lastRow) 
     RowLine(ey1, x1, y1 - top, x2, y2 - top, sign);
     return;
   }
-  if (ey2 == ey1 + 1 && from == ey1 && to == ey2) {  // the common short edge: one division
-    const int32_t nx = x1 + static_cast<int32_t>(xs * ((adx * ((static_cast<int64_t>(ey2) << kShift) - y1) + dy / 2) / dy));
+  const int32_t from = std::max(ey1, firstRow), to = std::min(ey2, lastRow);
+  const int64_t dx = static_cast<int64_t>(x2) - x1, dy = static_cast<int64_t>(y2) - y1;
+  const int64_t adx = dx < 0 ? -dx : dx;
+  const int32_t xs = dx < 0 ? -1 : 1;
+  // Edges under 2^20 sub-pixels wide and high (a thousand pixels) step in 32 bits.
+  const bool small = adx < (int64_t{1} << 20) && dy < (int64_t{1} << 20);
+  if (small && ey2 == ey1 + 1 && from == ey1 && to == ey2) {  // the common short edge: one division
+    const uint32_t num = static_cast<uint32_t>(adx) * static_cast<uint32_t>((ey2 << kShift) - y1) +
+                         static_cast<uint32_t>(dy / 2);
+    const int32_t nx = x1 + xs * static_cast<int32_t>(num / static_cast<uint32_t>(dy));
     rowBegin(ey1);
     RowLine(ey1, x1, y1 - (ey1 << kShift), nx, kOne, sign);
     rowBegin(ey2);
     RowLine(ey2, nx, 0, x2, y2 - (ey2 << kShift), sign);
     return;
   }
-  // q: whole sub-pixels of |dx| from the start to the boundary below row `from`.
-  int64_t num = adx * ((static_cast<int64_t>(from + 1) << kShift) - y1) + dy / 2;
-  int64_t q = num / dy, r = num % dy;
-  const int64_t lift = (adx << kShift) / dy, rem = (adx << kShift) % dy;
+  // q: whole sub-pixels of |dx| from the start to the boundary below row `from`; it stays
+  // below |dx| and r below dy.
+  const int64_t num = adx * ((static_cast<int64_t>(from + 1) << kShift) - y1) + dy / 2;
   int32_t cx = x1, cy = y1;
   if (from > ey1) {
     cy = from << kShift;
-    cx = x1 + static_cast<int32_t>(xs * ((adx * (static_cast<int64_t>(cy) - y1) + dy / 2) / dy));
+    cx = x1 + xs * static_cast<int32_t>((adx * (static_cast<int64_t>(cy) - y1) + dy / 2) / dy);
   }
-  for (int32_t ey = from; ey <= to; ++ey) {
-    const int32_t top = ey << kShift;
-    int32_t nx, ny;
-    if (ey == ey2) {
-      nx = x2;
-      ny = y2;
-    } else {
-      ny = top + kOne;
-      nx = x1 + static_cast<int32_t>(xs * q);
-      q += lift;
-      r += rem;
-      if (r >= dy) {
-        r -= dy;
-        ++q;
+  auto walk = [&](auto q, auto r, auto lift, auto rem, auto div) {
+    for (int32_t ey = from; ey <= to; ++ey) {
+      const int32_t top = ey << kShift;
+      int32_t nx, ny;
+      if (ey == ey2) {
+        nx = x2;
+        ny = y2;
+      } else {
+        ny = top + kOne;
+        nx = x1 + xs * static_cast<int32_t>(q);
+        q += lift;
+        r += rem;
+        if (r >= div) {
+          r -= div;
+          ++q;
+        }
       }
+      rowBegin(ey);
+      RowLine(ey, cx, cy - top, nx, ny - top, sign);
+      cx = nx;
+      cy = ny;
     }
-    rowBegin(ey);
-    RowLine(ey, cx, cy - top, nx, ny - top, sign);
-    cx = nx;
-    cy = ny;
+  };
+  if (small) {
+    const uint32_t d = static_cast<uint32_t>(dy), lifted = static_cast<uint32_t>(adx) << kShift;
+    walk(static_cast<uint32_t>(num / dy), static_cast<uint32_t>(num % dy), lifted / d, lifted % d, d);
+  } else {
+    walk(num / dy, num % dy, (adx << kShift) / dy, (adx << kShift) % dy, dy);
   }
 }
 
