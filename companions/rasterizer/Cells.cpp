@@ -84,9 +84,12 @@ void CellRasterizer::RowLine(int32_t ey, int32_t x1, int32_t fy1, int32_t x2, in
   const int32_t dy = fy2 - fy1;
   if (dy == 0) return;
   int32_t ex1 = x1 >> kShift, ex2 = x2 >> kShift;
-  // The row's extent for the sweep: every cell of the piece lies between its end columns.
-  *rowLo_ = std::min(*rowLo_, std::min(ex1, ex2) - gridLeft_);
-  *rowHi_ = std::max(*rowHi_, std::max(ex1, ex2) - gridLeft_);
+  // The row's extent for the sweep of a wide grid: every cell of the piece lies between
+  // its end columns. (Narrow grids are read whole.)
+  if (extents_) {
+    *rowLo_ = std::min(*rowLo_, std::min(ex1, ex2) - gridLeft_);
+    *rowHi_ = std::max(*rowHi_, std::max(ex1, ex2) - gridLeft_);
+  }
   if (ex1 == ex2) {
     const int32_t base = ex1 << kShift;
     AddCell(ex1, sign * dy, ((x1 - base) + (x2 - base)) * (sign * dy));

@@ -80,8 +80,8 @@ public:
   // Reset, closed polygons, Sweep and Reset in one: contour i is points ends[i - 1] ..
   // ends[i] - 1 of xy (x, y pairs in sub-pixel units), closed back to its first point.
   // The same coverage as AddLineSub for every side; a shape that lies inside the clip box
-  // and is small enough for one band is accumulated straight into the grid, without
-  // storing its edges.
+  // and whose box holds at most 2^18 pixels is accumulated straight into a grid of that
+  // box, without storing its edges.
   template <class RowFn>
   void SweepPolygonsSub(const int32_t* xy, const uint32_t* ends, size_t contours, FillRule rule, RowFn&& row);
 
@@ -132,7 +132,8 @@ private:
   std::vector<Bits> touched_;
   std::vector<int32_t> rowMin_, rowMax_;
   int bandRows_ = 0, bandCount_ = 0, bandTop_ = 0;
-  bool direct_ = false;  // the grid already holds all cells (SweepPolygonsSub)
+  bool direct_ = false;   // the grid already holds all cells (SweepPolygonsSub)
+  bool extents_ = false;  // rows keep their touched extent (wide grids)
   int gridLeft_ = 0, gridWidth_ = 0, bitWords_ = 0;
   // The row being rasterized: its cells, bits and extent.
   uint32_t* rowCells_ = nullptr;

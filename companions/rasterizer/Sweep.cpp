@@ -15,6 +15,10 @@ namespace {
 // Cells of one band's grid: small enough to stay in the processor's nearest caches.
 constexpr int64_t kBandCells = 16384;
 constexpr int kMaxBandRows = 256;
+// A shape whose points are known up front goes straight into a grid of its box when the
+// box has at most this many cells (2 MiB of grid: a 512 x 512 canvas). Only the cells its
+// edges touch are read back, so a large grid costs memory, not time.
+constexpr int64_t kDirectCells = int64_t{1} << 18;
 
 }  // namespace
 
@@ -24,8 +28,14 @@ void CellRasterizer::PrepareGrid() {
   const size_t cells = static_cast<size_t>(bandRows_) * gridWidth_;
   if (grid_.size() < 2 * cells) grid_.assign(2 * cells, 0);
   if (touched_.size() < static_cast<size_t>(bandRows_) * bitWords_) touched_.assign(static_cast<size_t>(bandRows_) * bitWords_, 0);
-  rowMin_.assign(bandRows_, INT32_MAX);
-  rowMax_.assign(bandRows_, INT32_MIN);
+  extents_ = bitWords_ > 4;
+  if (extents_) {
+    rowMin_.assign(bandRows_, INT32_MAX);
+    rowMax_.assign(bandRows_, INT32_MIN);
+  } else if (rowMin_.size() < static_cast<size_t>(bandRows_)) {
+    rowMin_.resize(bandRows_);
+    rowMax_.resize(bandRows_);
+  }
   // A row alternates at most between runs of touched cells and gaps.
   if (spans_.size() < static_cast<size_t>(gridWidth_) + 2) spans_.resize(static_cast<size_t>(gridWidth_) + 2);
   if (covers_.size() < static_cast<size_t>(gridWidth_)) covers_.resize(gridWidth_);
@@ -53,8 +63,8 @@ bool CellRasterizer::BeginSweep() {
   return true;
 }
 
-// Shapes inside the clip whose box fits one band skip the edge store: the box is known
-// from the points, so every side goes straight into the grid.
+// Shapes inside the clip whose box fits the direct grid skip the edge store: the box is
+// known from the points, so every side goes straight into the grid.
 bool CellRasterizer::RasterizeDirect(const int32_t* xy, const uint32_t* ends, size_t contours) {
   const uint32_t count = contours ? ends[contours - 1] : 0;
   if (count < 2) return false;
@@ -70,7 +80,7 @@ bool CellRasterizer::RasterizeDirect(const int32_t* xy, const uint32_t* ends, si
     return false;
   const int64_t rows = static_cast<int64_t>((y1 - 1) >> kShift) - (y0 >> kShift) + 1;
   const int64_t width = static_cast<int64_t>(x1 >> kShift) - (x0 >> kShift) + 1;
-  if (rows > kMaxBandRows || rows * width > kBandCells) return false;
+  if (rows * width > kDirectCells) return false;
   minX_ = x0;
   maxX_ = x1;
   minY_ = y0 >> kShift;
@@ -152,10 +162,14 @@ bool CellRasterizer::BuildRow(int bandRow, FillRule rule) {
 
 template <FillRule rule>
 bool CellRasterizer::BuildRowFor(int bandRow) {
-  const int32_t first = rowMin_[bandRow], last = rowMax_[bandRow];
-  if (first > last) return false;
-  rowMin_[bandRow] = INT32_MAX;
-  rowMax_[bandRow] = INT32_MIN;
+  int32_t first = 0, last = gridWidth_ - 1;
+  if (extents_) {
+    first = rowMin_[bandRow];
+    last = rowMax_[bandRow];
+    if (first > last) return false;
+    rowMin_[bandRow] = INT32_MAX;
+    rowMax_[bandRow] = INT32_MIN;
+  }
   // Spans are written field by field into the preallocated array (no temporaries).
   CoverSpan* spans = spans_.data();
   int count = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "companions/rasterizer/RasterCore.h"
 #include "companions/rasterizer/RasterObject.h"
 #include "tests/raster/Reference.h"
 
@@ -100,6 +101,52 @@ TEST(RasterObject, DiscsAndRingsMatchExactAreas) {
       }, &where);
       EXPECT_LE(err, kTol) << "r=" << c.r << " inner=" << c.inner << " way=" << way << " at " << where;
     }
+  }
+}
+
+TEST(RasterObject, FillsGiveTheCoverageCoresCoverageForSmallAndLargeShapes) {
+  // Shapes whose box fits the object's direct grid and shapes too large for it (swept in
+  // bands from stored edges), also reaching past the clip: with an opaque white fill on
+  // transparent black every channel is the coverage, which must be the coverage core's.
+  using namespace raster_ref;
+  struct Case { const char* name; std::vector<Poly> contours; };
+  const Case cases[] = {
+      {"small star", {RegularPolygon(40.3, 30.7, 20.2, 5, 0.1), RegularPolygon(40.3, 30.7, 8.1, 40)}},
+      {"ring in the direct grid", {RegularPolygon(300.2, 280.1, 190.5, 600), Reversed(RegularPolygon(301.7, 279.4, 150.3, 500))}},
+      {"box past 2^18 pixels", {Rotated(Rect(150.3, 150.6, 650.2, 450.9), 400, 300, 0.61)}},
+      {"large ring", {RegularPolygon(400.2, 300.1, 290.5, 900), Reversed(RegularPolygon(401.7, 299.4, 250.3, 700))}},
+      {"past the clip", {Rotated(Rect(-90.5, 20.25, 900.75, 80.5), 400, 50, 0.2)}},
+  };
+  const int w = 800, h = 600;
+  Canvas c(w, h);
+  vantor::raster::CoverageRasterizer core;
+  core.SetClipBox(0, 0, w, h);
+  std::vector<uint8_t> mask(static_cast<size_t>(w) * h);
+  for (const Case& k : cases) {
+    c.Clear();
+    c.ops()->ResetPath(c.o());
+    core.Reset();
+    for (const Poly& p : k.contours) {
+      c.ops()->MoveTo(c.o(), p[0].x, p[0].y);
+      core.MoveTo(p[0].x, p[0].y);
+      for (size_t i = 1; i < p.size(); ++i) {
+        c.ops()->LineTo(c.o(), p[i].x, p[i].y);
+        core.LineTo(p[i].x, p[i].y);
+      }
+      c.ops()->ClosePath(c.o());
+    }
+    c.ops()->SetFillColor(c.o(), kWhite);
+    c.ops()->DrawPath(c.o(), 0);
+    std::fill(mask.begin(), mask.end(), 0);
+    core.RenderMask(vantor::raster::FillRule::NonZero, mask.data(), w, h, w);
+    size_t covered = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint32_t m = mask[static_cast<size_t>(y) * w + x];
+        covered += m != 0;
+        ASSERT_EQ(c.Px(x, y), m * 0x01010101u) << k.name << " at " << x << "," << y;
+      }
+    EXPECT_GT(covered, 1000u) << k.name;
   }
 }
 
