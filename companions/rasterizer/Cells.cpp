@@ -58,14 +58,19 @@ void CellRasterizer::AddLine(double x1, double y1, double x2, double y2) {
   AddLineSub(ToSub(x1), ToSub(y1), ToSub(x2), ToSub(y2));
 }
 
-// Adds to cell ex of the row being rasterized (see RasterizeBand). The sums wrap instead
-// of overflowing; only thousands of edges piled into one pixel get there.
-inline void CellRasterizer::AddCell(int32_t ex, int32_t cover, int32_t area) {
+// Adds to cell ex of a row of the grid. The sums wrap instead of overflowing; only
+// thousands of edges piled into one pixel get there.
+inline void CellRasterizer::AddCell(const GridRow& row, int32_t ex, int32_t cover, int32_t area) {
   const int32_t x = ex - gridLeft_;
-  uint32_t* c = rowCells_ + 2 * x;
+  uint32_t* c = row.cells + 2 * x;
   c[0] += static_cast<uint32_t>(cover);
   c[1] += static_cast<uint32_t>(area);
-  rowBits_[x / kBits] |= Bits{1} << (x % kBits);
+  row.bits[x / kBits] |= Bits{1} << (x % kBits);
+}
+
+inline CellRasterizer::GridRow CellRasterizer::RowOf(int32_t ey) {
+  const size_t row = static_cast<size_t>(ey - bandTop_);
+  return {grid_.data() + row * gridWidth_ * 2, touched_.data() + row * bitWords_, row};
 }
 
 inline void CellRasterizer::PushEdge(const Edge& e) {
@@ -76,25 +81,33 @@ inline void CellRasterizer::PushEdge(const Edge& e) {
   maxY_ = std::max(maxY_, (e.y2 - 1) >> kShift);
 }
 
-// A piece of line inside row ey in canonical order: x in sub-pixels (absolute), fy local
+// A piece of line inside a row in canonical order: x in sub-pixels (absolute), fy local
 // to the row with fy1 <= fy2; `sign` (+1 or -1) is the original direction. Column
-// crossings are always computed from these canonical end points.
-void CellRasterizer::RowLine(int32_t ey, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2,
-                             int32_t sign) {
+// crossings are always computed from these canonical end points. Most pieces stay in one
+// cell; the others go on in RowLineAcross.
+inline void CellRasterizer::RowLine(const GridRow& row, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2,
+                                    int32_t sign) {
   const int32_t dy = fy2 - fy1;
   if (dy == 0) return;
-  int32_t ex1 = x1 >> kShift, ex2 = x2 >> kShift;
+  const int32_t ex1 = x1 >> kShift, ex2 = x2 >> kShift;
   // The row's extent for the sweep of a wide grid: every cell of the piece lies between
   // its end columns. (Narrow grids are read whole.)
   if (extents_) {
-    *rowLo_ = std::min(*rowLo_, std::min(ex1, ex2) - gridLeft_);
-    *rowHi_ = std::max(*rowHi_, std::max(ex1, ex2) - gridLeft_);
+    rowMin_[row.index] = std::min(rowMin_[row.index], std::min(ex1, ex2) - gridLeft_);
+    rowMax_[row.index] = std::max(rowMax_[row.index], std::max(ex1, ex2) - gridLeft_);
   }
   if (ex1 == ex2) {
     const int32_t base = ex1 << kShift;
-    AddCell(ex1, sign * dy, ((x1 - base) + (x2 - base)) * (sign * dy));
+    AddCell(row, ex1, sign * dy, ((x1 - base) + (x2 - base)) * (sign * dy));
     return;
   }
+  RowLineAcross(row, x1, fy1, x2, fy2, sign);
+}
+
+void CellRasterizer::RowLineAcross(const GridRow& row, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2,
+                                   int32_t sign) {
+  const int32_t dy = fy2 - fy1;
+  const int32_t ex1 = x1 >> kShift, ex2 = x2 >> kShift;
   // Crosses column boundaries: walk the cells from x1 towards x2. The height at each
   // boundary is fy1 + round(dy x run / |dx|), stepped exactly with quotient and remainder.
   // Unsigned 32 bits hold it all: |dx| <= 2^31 (the clip's width), dy <= one pixel, so
@@ -108,8 +121,8 @@ void CellRasterizer::RowLine(int32_t ey, int32_t x1, int32_t fy1, int32_t x2, in
     const int32_t xb = right ? (ex2 << kShift) : (ex1 << kShift);
     const int32_t yb = fy1 + static_cast<int32_t>(num / adx);
     const int32_t b1 = ex1 << kShift, b2 = ex2 << kShift;
-    if (yb != fy1) AddCell(ex1, sign * (yb - fy1), ((x1 - b1) + (xb - b1)) * (sign * (yb - fy1)));
-    if (fy2 != yb) AddCell(ex2, sign * (fy2 - yb), ((xb - b2) + (x2 - b2)) * (sign * (fy2 - yb)));
+    if (yb != fy1) AddCell(row, ex1, sign * (yb - fy1), ((x1 - b1) + (xb - b1)) * (sign * (yb - fy1)));
+    if (fy2 != yb) AddCell(row, ex2, sign * (fy2 - yb), ((xb - b2) + (x2 - b2)) * (sign * (fy2 - yb)));
     return;
   }
   uint32_t q = num / adx, r = num % adx;
@@ -133,7 +146,7 @@ void CellRasterizer::RowLine(int32_t ey, int32_t x1, int32_t fy1, int32_t x2, in
       }
     }
     const int32_t h = yb - ya;
-    if (h != 0) AddCell(ex, sign * h, ((xa - base) + (xb - base)) * (sign * h));
+    if (h != 0) AddCell(row, ex, sign * h, ((xa - base) + (xb - base)) * (sign * h));
     if (ex == ex2) break;
     xa = xb;
     ya = yb;
@@ -147,17 +160,9 @@ void CellRasterizer::RowLine(int32_t ey, int32_t x1, int32_t fy1, int32_t x2, in
 void CellRasterizer::EdgeRows(const Edge& e, int32_t firstRow, int32_t lastRow) {
   const int32_t x1 = e.x1, y1 = e.y1, x2 = e.x2, y2 = e.y2, sign = e.sign;
   const int32_t ey1 = y1 >> kShift, ey2 = (y2 - 1) >> kShift;
-  auto rowBegin = [&](int32_t ey) {
-    const size_t row = static_cast<size_t>(ey - bandTop_);
-    rowCells_ = grid_.data() + row * gridWidth_ * 2;
-    rowBits_ = touched_.data() + row * bitWords_;
-    rowLo_ = &rowMin_[row];
-    rowHi_ = &rowMax_[row];
-  };
   if (ey1 == ey2) {
     const int32_t top = ey1 << kShift;
-    rowBegin(ey1);
-    RowLine(ey1, x1, y1 - top, x2, y2 - top, sign);
+    RowLine(RowOf(ey1), x1, y1 - top, x2, y2 - top, sign);
     return;
   }
   const int32_t from = std::max(ey1, firstRow), to = std::min(ey2, lastRow);
@@ -170,10 +175,8 @@ void CellRasterizer::EdgeRows(const Edge& e, int32_t firstRow, int32_t lastRow) 
     const uint32_t num = static_cast<uint32_t>(adx) * static_cast<uint32_t>((ey2 << kShift) - y1) +
                          static_cast<uint32_t>(dy / 2);
     const int32_t nx = x1 + xs * static_cast<int32_t>(num / static_cast<uint32_t>(dy));
-    rowBegin(ey1);
-    RowLine(ey1, x1, y1 - (ey1 << kShift), nx, kOne, sign);
-    rowBegin(ey2);
-    RowLine(ey2, nx, 0, x2, y2 - (ey2 << kShift), sign);
+    RowLine(RowOf(ey1), x1, y1 - (ey1 << kShift), nx, kOne, sign);
+    RowLine(RowOf(ey2), nx, 0, x2, y2 - (ey2 << kShift), sign);
     return;
   }
   // q: whole sub-pixels of |dx| from the start to the boundary below row `from`; it stays
@@ -201,8 +204,7 @@ void CellRasterizer::EdgeRows(const Edge& e, int32_t firstRow, int32_t lastRow) 
           ++q;
         }
       }
-      rowBegin(ey);
-      RowLine(ey, cx, cy - top, nx, ny - top, sign);
+      RowLine(RowOf(ey), cx, cy - top, nx, ny - top, sign);
       cx = nx;
       cy = ny;
     }

@@ -71,6 +71,7 @@ void FlattenEllipse(double cx, double cy, double rx, double ry, int direction, d
   // rounding drift over at most a few thousand steps stays far below a sub-pixel unit.
   const double cs = std::cos(2 * kPi / n), sn = std::sin(2 * kPi / n);
   double c = 1, s = 0;
+  out.reserve(out.size() + n);
   for (int i = 0; i < n; ++i) {
     out.push_back({cx + k * rx * c, cy + sign * k * ry * s});
     double nc = c * cs - s * sn;

@@ -105,9 +105,17 @@ private:
   static constexpr int kBits = static_cast<int>(sizeof(Bits) * 8);
 
   void PushEdge(const Edge& e);
-  void RowLine(int32_t ey, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2, int32_t sign);
+  // One row of the grid being filled.
+  struct GridRow {
+    uint32_t* cells;  // cover, area per cell
+    Bits* bits;
+    size_t index;     // row in the band
+  };
+  GridRow RowOf(int32_t ey);
+  void RowLine(const GridRow& row, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2, int32_t sign);
+  void RowLineAcross(const GridRow& row, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2, int32_t sign);
   void EdgeRows(const Edge& e, int32_t firstRow, int32_t lastRow);
-  void AddCell(int32_t ex, int32_t cover, int32_t area);
+  void AddCell(const GridRow& row, int32_t ex, int32_t cover, int32_t area);
   bool BeginSweep();          // false: nothing to sweep
   void PrepareGrid();
   bool RasterizeDirect(const int32_t* xy, const uint32_t* ends, size_t contours);
@@ -135,11 +143,6 @@ private:
   bool direct_ = false;   // the grid already holds all cells (SweepPolygonsSub)
   bool extents_ = false;  // rows keep their touched extent (wide grids)
   int gridLeft_ = 0, gridWidth_ = 0, bitWords_ = 0;
-  // The row being rasterized: its cells, bits and extent.
-  uint32_t* rowCells_ = nullptr;
-  Bits* rowBits_ = nullptr;
-  int32_t* rowLo_ = nullptr;
-  int32_t* rowHi_ = nullptr;
   std::vector<CoverSpan> spans_;  // the row's spans: the first spanCount_
   int spanCount_ = 0;
   std::vector<uint8_t> covers_;
