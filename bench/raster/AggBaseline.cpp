@@ -1,12 +1,15 @@
 // The scenes written with AGG: paths through conv_curve (and conv_stroke with round joins
 // and butt caps for strokes), ellipses with agg::ellipse at its own step count, the
 // non-zero rule, packed scanlines for solid colours and a radial span_gradient over the
-// same 256 premultiplied colours for gradients.
+// same 256 premultiplied colours for gradients (gradient_circle; from the headers alone,
+// gradient_radial_d).
 #include "bench/raster/AggBaseline.h"
 
 #include <agg_basics.h>
+#ifndef VANTOR_AGG_HEADERS_ONLY
 #include <agg_conv_curve.h>
 #include <agg_conv_stroke.h>
+#endif
 #include <agg_ellipse.h>
 #include <agg_path_storage.h>
 #include <agg_pixfmt_rgba.h>
@@ -48,6 +51,9 @@ void AddShape(agg::rasterizer_scanline_aa<>& ras, const Shape& s) {
       }
     }
   }
+#ifdef VANTOR_AGG_HEADERS_ONLY
+  ras.add_path(path);  // Supports() let through no curves and no strokes
+#else
   agg::conv_curve<agg::path_storage> curves(path);
   if (s.stroke) {
     agg::conv_stroke<agg::conv_curve<agg::path_storage>> stroke(curves);
@@ -58,11 +64,25 @@ void AddShape(agg::rasterizer_scanline_aa<>& ras, const Shape& s) {
   } else {
     ras.add_path(curves);
   }
+#endif
 }
 
 }  // namespace
 
 bool AggBaseline::Available() { return true; }
+
+bool AggBaseline::Supports(const Scene& scene) {
+#ifdef VANTOR_AGG_HEADERS_ONLY
+  for (const Shape& s : scene.shapes) {
+    if (s.stroke) return false;
+    for (const PathOp& op : s.path)
+      if (op.kind == PathOp::Quad || op.kind == PathOp::Cubic) return false;
+  }
+#else
+  (void)scene;
+#endif
+  return true;
+}
 
 void AggBaseline::Draw(const Scene& scene, uint32_t* px) {
   using PixFmt = agg::pixfmt_bgra32_pre;
@@ -90,12 +110,16 @@ void AggBaseline::Draw(const Scene& scene, uint32_t* px) {
       }
       colors[i] = Premultiplied(c);
     }
-    agg::trans_affine toGradient = agg::trans_affine_translation(s.cx, s.cy);
-    toGradient.invert();
+    agg::trans_affine toGradient = agg::trans_affine_translation(-s.cx, -s.cy);  // device -> gradient
     using Interp = agg::span_interpolator_linear<>;
-    using Gradient = agg::span_gradient<agg::rgba8, Interp, agg::gradient_circle, agg::pod_auto_array<agg::rgba8, 256>>;
+#ifdef VANTOR_AGG_HEADERS_ONLY
+    using Radius = agg::gradient_radial_d;  // gradient_circle's square-root tables are in the library
+#else
+    using Radius = agg::gradient_circle;
+#endif
+    using Gradient = agg::span_gradient<agg::rgba8, Interp, Radius, agg::pod_auto_array<agg::rgba8, 256>>;
     Interp interp(toGradient);
-    agg::gradient_circle shape;
+    Radius shape;
     Gradient gen(interp, shape, colors, 0, s.radius);
     agg::render_scanlines_aa(ras, unpacked, base, alloc, gen);
   }

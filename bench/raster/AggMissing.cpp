@@ -4,6 +4,7 @@
 namespace raster_bench {
 
 bool AggBaseline::Available() { return false; }
+bool AggBaseline::Supports(const Scene&) { return false; }
 void AggBaseline::Draw(const Scene&, uint32_t*) {}
 
 }  // namespace raster_bench

@@ -137,6 +137,9 @@ int main(int argc, char** argv) {
   const bool oursOnly = argc > 3 && std::string(argv[3]) == "ours";  // for profiling
   std::printf("pixel path: %s\n", vantor::raster::PixelPathName(vantor::raster::ActivePixelPath()));
   if (!raster_bench::AggBaseline::Available()) std::printf("baseline not built in (libagg-dev missing)\n");
+#ifdef VANTOR_AGG_HEADERS_ONLY
+  std::printf("baseline from headers only: fills of lines and ellipses\n");
+#endif
   std::vector<Scene> scenes = raster_bench::MakeScenes(font);
   for (const Scene& s : scenes) {
     if (!only.empty() && s.name.find(only) == std::string::npos) continue;
@@ -151,7 +154,7 @@ int main(int argc, char** argv) {
     o->ops->Release(o);
     Report(s.name.c_str(), s, t, frames);
     std::printf("%-34s digest %08x\n", "", Digest(px));
-    if (raster_bench::AggBaseline::Available() && !oursOnly) {
+    if (raster_bench::AggBaseline::Supports(s) && !oursOnly) {
       int baseFrames;
       double b = TimeFrames(clear, [&] { raster_bench::AggBaseline::Draw(s, px.data()); }, baseFrames);
       std::printf("%-34s %9.3f ms/frame baseline (AGG 2.6), ours %.2f times as fast\n", "", b / baseFrames * 1e3,
