@@ -210,8 +210,14 @@ void CellRasterizer::EdgeRows(const Edge& e, int32_t firstRow, int32_t lastRow) 
     }
   };
   if (small) {
+    // From the edge's first row num < 2^30; entering a band further down it may not be.
     const uint32_t d = static_cast<uint32_t>(dy), lifted = static_cast<uint32_t>(adx) << kShift;
-    walk(static_cast<uint32_t>(num / dy), static_cast<uint32_t>(num % dy), lifted / d, lifted % d, d);
+    if (from == ey1) {
+      const uint32_t n = static_cast<uint32_t>(num);
+      walk(n / d, n % d, lifted / d, lifted % d, d);
+    } else {
+      walk(static_cast<uint32_t>(num / dy), static_cast<uint32_t>(num % dy), lifted / d, lifted % d, d);
+    }
   } else {
     walk(num / dy, num % dy, (adx << kShift) / dy, (adx << kShift) % dy, dy);
   }
