@@ -192,30 +192,30 @@ void VectorRasterizer::Render(const Paint& paint, FillRule rule) {
 void VectorRasterizer::Outline(const std::vector<Contour>& contours) {
   const StrokeStyle style = Style();
   const double s = OutwardSign(contours);
-  shapes_.clear();
+  pool_.GiveBack(shapes_);
   if (outlineWidth_ < 0) {
-    for (const Contour& c : contours) OffsetContour(c, s * outlineOffset_, style, shapes_);
+    for (const Contour& c : contours) OffsetContour(c, s * outlineOffset_, style, shapes_, &pool_);
     Fill(shapes_, paints_[0], OffsetFillRule(s));
     return;
   } else {
     double dOut = s * outlineOffset_, dIn = s * (outlineOffset_ - outlineWidth_);
     for (const Contour& c : contours)
-      StrokeBand(c, std::max(dOut, dIn), std::min(dOut, dIn), style, true, shapes_);
+      StrokeBand(c, std::max(dOut, dIn), std::min(dOut, dIn), style, true, shapes_, &pool_);
   }
   Fill(shapes_, paints_[0]);
 }
 
 void VectorRasterizer::Stroke(const std::vector<Contour>& contours, const StrokeStyle& style) {
   if (!(lineWidth_ > 0)) return;
-  shapes_.clear();
-  for (const Contour& c : contours) StrokeBand(c, lineWidth_ / 2, -lineWidth_ / 2, style, false, shapes_);
+  pool_.GiveBack(shapes_);
+  for (const Contour& c : contours) StrokeBand(c, lineWidth_ / 2, -lineWidth_ / 2, style, false, shapes_, &pool_);
   Fill(shapes_, paints_[0]);
 }
 
 void VectorRasterizer::DrawPath(int mode) {
   if (!pixels_ || path_.Empty()) return;
-  flat_.clear();
-  path_.Flatten(UserTolerance(), flat_);
+  pool_.GiveBack(flat_);
+  path_.Flatten(UserTolerance(), flat_, &pool_);
   switch (mode) {
     case 0: Fill(flat_, paints_[1]); break;
     case 1: Outline(flat_); break;
