@@ -74,6 +74,10 @@ inline CellRasterizer::GridRow CellRasterizer::RowOf(int32_t ey) {
 }
 
 inline void CellRasterizer::PushEdge(const Edge& e) {
+  if (direct_) {  // SweepPolygonsSub's grid is set up: no storing
+    EdgeRows(e, minY_, maxY_);
+    return;
+  }
   edges_.push_back(e);
   minX_ = std::min(minX_, std::min(e.x1, e.x2));
   maxX_ = std::max(maxX_, std::max(e.x1, e.x2));

@@ -75,17 +75,21 @@ bool CellRasterizer::RasterizeDirect(const int32_t* xy, const uint32_t* ends, si
     y0 = std::min(y0, xy[2 * i + 1]);
     y1 = std::max(y1, xy[2 * i + 1]);
   }
-  if (y1 <= y0) return false;
-  if (x0 < (clipL_ << kShift) || x1 > (clipR_ << kShift) || y0 < (clipT_ << kShift) || y1 > (clipB_ << kShift))
-    return false;
-  const int64_t rows = static_cast<int64_t>((y1 - 1) >> kShift) - (y0 >> kShift) + 1;
-  const int64_t width = static_cast<int64_t>(x1 >> kShift) - (x0 >> kShift) + 1;
+  if (y1 <= y0 || clipL_ >= clipR_ || clipT_ >= clipB_) return false;
+  const bool inside = x0 >= (clipL_ << kShift) && x1 <= (clipR_ << kShift) && y0 >= (clipT_ << kShift) &&
+                      y1 <= (clipB_ << kShift);
+  // The grid: the box's rows inside the clip, its columns clamped to the clip (parts left
+  // of it fold onto its left column, parts right of it end in the column of its right edge).
+  const int32_t top = std::max(y0 >> kShift, clipT_), bottom = std::min((y1 - 1) >> kShift, clipB_ - 1);
+  const int32_t left = std::min(std::max(x0 >> kShift, clipL_), clipR_);
+  const int32_t right = std::max(left, std::min(x1 >> kShift, clipR_));
+  if (top > bottom) return true;  // above or below the clip: nothing to draw
+  const int64_t rows = static_cast<int64_t>(bottom) - top + 1;
+  const int64_t width = static_cast<int64_t>(right) - left + 1;
   if (rows * width > kDirectCells) return false;
-  minX_ = x0;
-  maxX_ = x1;
-  minY_ = y0 >> kShift;
-  maxY_ = (y1 - 1) >> kShift;
-  gridLeft_ = x0 >> kShift;
+  minY_ = top;
+  maxY_ = bottom;
+  gridLeft_ = left;
   gridWidth_ = static_cast<int>(width);
   bitWords_ = (gridWidth_ + kBits - 1) / kBits;
   bandRows_ = static_cast<int>(rows);
@@ -93,6 +97,19 @@ bool CellRasterizer::RasterizeDirect(const int32_t* xy, const uint32_t* ends, si
   bandTop_ = minY_;
   PrepareGrid();
   direct_ = true;
+  if (!inside) {  // every side through the clipping of AddLineSub, whose edges come straight here
+    uint32_t begin = 0;
+    for (size_t c = 0; c < contours; ++c) {
+      const uint32_t end = ends[c];
+      if (end - begin >= 2)
+        for (uint32_t i = begin; i < end; ++i) {
+          const uint32_t j = i + 1 < end ? i + 1 : begin;
+          AddLineSub(xy[2 * i], xy[2 * i + 1], xy[2 * j], xy[2 * j + 1]);
+        }
+      begin = end;
+    }
+    return true;
+  }
   uint32_t begin = 0;
   for (size_t c = 0; c < contours; ++c) {
     const uint32_t end = ends[c];

@@ -19,6 +19,7 @@ template <class RowFn>
 void CellRasterizer::SweepPolygonsSub(const int32_t* xy, const uint32_t* ends, size_t contours, FillRule rule,
                                       RowFn&& row) {
   Reset();
+  bandRows_ = 0;
   if (RasterizeDirect(xy, ends, contours)) {
     for (int r = 0; r < bandRows_; ++r)
       if (BuildRow(r, rule)) row(bandTop_ + r, spans_.data(), spanCount_);

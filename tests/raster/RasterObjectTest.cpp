@@ -106,23 +106,32 @@ TEST(RasterObject, DiscsAndRingsMatchExactAreas) {
 
 TEST(RasterObject, FillsGiveTheCoverageCoresCoverageForSmallAndLargeShapes) {
   // Shapes whose box fits the object's direct grid and shapes too large for it (swept in
-  // bands from stored edges), also reaching past the clip: with an opaque white fill on
-  // transparent black every channel is the coverage, which must be the coverage core's.
+  // bands from stored edges), also reaching past the canvas or a clip box, or lying left of
+  // it (where only their winding could count): with an opaque white fill on transparent
+  // black every channel is the coverage, which must be the coverage core's.
   using namespace raster_ref;
-  struct Case { const char* name; std::vector<Poly> contours; };
+  struct Case {
+    const char* name;
+    std::vector<Poly> contours;
+    int clip[4] = {0, 0, 800, 600};
+  };
   const Case cases[] = {
       {"small star", {RegularPolygon(40.3, 30.7, 20.2, 5, 0.1), RegularPolygon(40.3, 30.7, 8.1, 40)}},
       {"ring in the direct grid", {RegularPolygon(300.2, 280.1, 190.5, 600), Reversed(RegularPolygon(301.7, 279.4, 150.3, 500))}},
       {"box past 2^18 pixels", {Rotated(Rect(150.3, 150.6, 650.2, 450.9), 400, 300, 0.61)}},
       {"large ring", {RegularPolygon(400.2, 300.1, 290.5, 900), Reversed(RegularPolygon(401.7, 299.4, 250.3, 700))}},
-      {"past the clip", {Rotated(Rect(-90.5, 20.25, 900.75, 80.5), 400, 50, 0.2)}},
+      {"past the canvas", {Rotated(Rect(-90.5, 20.25, 900.75, 80.5), 400, 50, 0.2)}},
+      {"across a clip box", {RegularPolygon(300.3, 250.8, 240.1, 7, 0.3), Reversed(RegularPolygon(310.2, 240.6, 90.4, 60))},
+       {120, 90, 430, 380}},
+      {"left of a clip box", {Rotated(Rect(20.3, 100.4, 300.6, 200.7), 160, 150, 0.4)}, {310, 50, 600, 300}},
   };
   const int w = 800, h = 600;
   Canvas c(w, h);
   vantor::raster::CoverageRasterizer core;
-  core.SetClipBox(0, 0, w, h);
   std::vector<uint8_t> mask(static_cast<size_t>(w) * h);
   for (const Case& k : cases) {
+    c.ops()->SetClipBox(c.o(), k.clip[0], k.clip[1], k.clip[2], k.clip[3]);
+    core.SetClipBox(k.clip[0], k.clip[1], k.clip[2], k.clip[3]);
     c.Clear();
     c.ops()->ResetPath(c.o());
     core.Reset();
@@ -146,7 +155,7 @@ TEST(RasterObject, FillsGiveTheCoverageCoresCoverageForSmallAndLargeShapes) {
         covered += m != 0;
         ASSERT_EQ(c.Px(x, y), m * 0x01010101u) << k.name << " at " << x << "," << y;
       }
-    EXPECT_GT(covered, 1000u) << k.name;
+    if (std::string(k.name) != "left of a clip box") EXPECT_GT(covered, 1000u) << k.name;
   }
 }
 
