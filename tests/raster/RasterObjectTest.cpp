@@ -155,7 +155,9 @@ TEST(RasterObject, FillsGiveTheCoverageCoresCoverageForSmallAndLargeShapes) {
         covered += m != 0;
         ASSERT_EQ(c.Px(x, y), m * 0x01010101u) << k.name << " at " << x << "," << y;
       }
-    if (std::string(k.name) != "left of a clip box") EXPECT_GT(covered, 1000u) << k.name;
+    if (std::string(k.name) != "left of a clip box") {
+      EXPECT_GT(covered, 1000u) << k.name;
+    }
   }
 }
 
