@@ -75,7 +75,7 @@ inline CellRasterizer::GridRow CellRasterizer::RowOf(int32_t ey) {
 
 inline void CellRasterizer::PushEdge(const Edge& e) {
   if (direct_) {  // SweepPolygonsSub's grid is set up: no storing
-    EdgeRows(e, minY_, maxY_);
+    AddEdge(e);
     return;
   }
   edges_.push_back(e);
@@ -224,6 +224,36 @@ void CellRasterizer::EdgeRows(const Edge& e, int32_t firstRow, int32_t lastRow) 
     }
   } else {
     walk(num / dy, num % dy, (adx << kShift) / dy, (adx << kShift) % dy, dy);
+  }
+}
+
+// An edge of the direct grid (all its rows are in it); pieces of one row go straight to
+// the row.
+inline void CellRasterizer::AddEdge(const Edge& e) {
+  const int32_t ey1 = e.y1 >> kShift;
+  if (ey1 == (e.y2 - 1) >> kShift) {
+    const int32_t top = ey1 << kShift;
+    RowLine(RowOf(ey1), e.x1, e.y1 - top, e.x2, e.y2 - top, e.sign);
+    return;
+  }
+  EdgeRows(e, minY_, maxY_);
+}
+
+void CellRasterizer::AddSidesInside(const int32_t* xy, const uint32_t* ends, size_t contours) {
+  uint32_t begin = 0;
+  for (size_t c = 0; c < contours; ++c) {
+    const uint32_t end = ends[c];
+    if (end - begin >= 2) {
+      for (uint32_t i = begin; i < end; ++i) {
+        const uint32_t j = i + 1 < end ? i + 1 : begin;
+        const int32_t ay = xy[2 * i + 1], by = xy[2 * j + 1];
+        if (ay < by)
+          AddEdge({xy[2 * i], ay, xy[2 * j], by, 1});
+        else if (ay > by)
+          AddEdge({xy[2 * j], by, xy[2 * i], ay, -1});
+      }
+    }
+    begin = end;
   }
 }
 

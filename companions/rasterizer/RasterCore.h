@@ -19,12 +19,15 @@
 // and accumulates each band's cells straight into a small grid (a fixed pool of cells the
 // width of the shape and a few rows high, reused for every band), with one bit per cell
 // that marks where edges passed. Rows are read off the grid from those bits: no sorting,
-// and the memory for cells does not grow with the path.
+// and the memory for cells does not grow with the path. A whole shape given at once
+// (SweepPolygonsSub) whose box is small enough skips the edges and goes straight into a
+// grid of its box. Cells are summed exactly whatever the banding, so every way gives the
+// same coverage.
 // Invariants: nothing is produced outside the clip box; edges exist only for rows inside
 // it and for columns up to its right edge (parts of lines left of the clip are folded
 // onto its left edge, so they still count for the winding). Memory is reused between
 // shapes: once warmed up, rasterizing allocates nothing.
-// Hot path: AddLine (cell generation) and the per-row sweep.
+// Hot path: the cell walk (Cells.cpp) and the per-row sweep (Sweep.cpp).
 #pragma once
 
 #include <cstddef>
@@ -105,6 +108,9 @@ private:
   static constexpr int kBits = static_cast<int>(sizeof(Bits) * 8);
 
   void PushEdge(const Edge& e);
+  void AddEdge(const Edge& e);
+  // Every side of closed polygons that lie inside the clip, into the direct grid.
+  void AddSidesInside(const int32_t* xy, const uint32_t* ends, size_t contours);
   // One row of the grid being filled.
   struct GridRow {
     uint32_t* cells;  // cover, area per cell

@@ -110,25 +110,7 @@ bool CellRasterizer::RasterizeDirect(const int32_t* xy, const uint32_t* ends, si
     }
     return true;
   }
-  uint32_t begin = 0;
-  for (size_t c = 0; c < contours; ++c) {
-    const uint32_t end = ends[c];
-    if (end - begin >= 2) {
-      for (uint32_t i = begin; i < end; ++i) {
-        const uint32_t j = i + 1 < end ? i + 1 : begin;
-        int32_t ax = xy[2 * i], ay = xy[2 * i + 1], bx = xy[2 * j], by = xy[2 * j + 1];
-        if (ay == by) continue;
-        int32_t sign = 1;
-        if (ay > by) {
-          std::swap(ax, bx);
-          std::swap(ay, by);
-          sign = -1;
-        }
-        EdgeRows({ax, ay, bx, by, sign}, minY_, maxY_);
-      }
-    }
-    begin = end;
-  }
+  AddSidesInside(xy, ends, contours);
   return true;
 }
 
