@@ -169,7 +169,11 @@ void VectorRasterizer::Render(const Paint& paint, FillRule rule) {
     for (int i = 0; i < count; ++i) {
       const CoverSpan& s = spans[i];
       if (solid) {
-        if (s.covers)
+        // The few pixels where an edge crosses a row are blended here; longer spans go to
+        // the vector kernels (the same bytes either way).
+        if (s.covers && s.len < 4)
+          BlendCoversTail(line + s.x, s.len, color, s.covers);
+        else if (s.covers)
           k.blendCovers(line + s.x, s.len, color, s.covers);
         else
           k.blendConst(line + s.x, s.len, s.cover == 255 ? color : ScalePixel(color, s.cover));
