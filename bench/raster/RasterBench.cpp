@@ -167,6 +167,8 @@ int main(int argc, char** argv) {
         for (const Shape& sh : s.shapes) DrawCore(core, sh, mask, s.width, s.height);
       }, frames);
       Report("text line at 11 px (coverage core)", s, t, frames);
+      std::vector<uint32_t> packed(mask.begin(), mask.end());
+      std::printf("%-34s digest %08x\n", "", Digest(packed));
     }
   }
   if (scenes.size() < 5) std::printf("text scene skipped: cannot read %s\n", font.c_str());

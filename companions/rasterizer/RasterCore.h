@@ -156,7 +156,9 @@ private:
 
 // Contours of lines, quadratic and cubic curves on top of a CellRasterizer. Curves are
 // flattened with a bounded distance error (Tolerance, in pixels). Every contour is
-// closed automatically by MoveTo, Close and before the sweep.
+// closed automatically by MoveTo, Close and before the sweep. The contours are kept as
+// points in sub-pixel units until the sweep, which hands them to the cell rasterizer
+// whole (SweepPolygonsSub); a sweep can be repeated until Reset.
 class CoverageRasterizer {
 public:
   CoverageRasterizer();
@@ -183,7 +185,7 @@ public:
 
   template <class RowFn> void Sweep(FillRule rule, RowFn&& row) {
     Close();
-    cells_.Sweep(rule, static_cast<RowFn&&>(row));
+    cells_.SweepPolygonsSub(xy_.data(), ends_.data(), ends_.size(), rule, static_cast<RowFn&&>(row));
   }
 
   // Writes coverage into an 8-bit buffer whose element (0, 0) is pixel (originX, originY);
@@ -191,6 +193,7 @@ public:
   void RenderMask(FillRule rule, uint8_t* mask, int width, int height, ptrdiff_t stride,
                   int originX = 0, int originY = 0);
 
+  // The cell rasterizer underneath (its clip box; it holds cells only during a sweep).
   CellRasterizer& Cells() { return cells_; }
 
 private:
@@ -201,6 +204,8 @@ private:
   int32_t startX_ = 0, startY_ = 0, curX_ = 0, curY_ = 0;
   double curFx_ = 0, curFy_ = 0;
   bool open_ = false;
+  std::vector<int32_t> xy_;     // points of the contours, x y pairs in sub-pixel units
+  std::vector<uint32_t> ends_;  // one past each closed contour's last point
 };
 
 }  // namespace vantor::raster
