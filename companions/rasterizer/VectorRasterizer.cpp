@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "companions/rasterizer/Blend_p.h"
 #include "companions/rasterizer/PixelPath.h"
 
@@ -10,6 +14,43 @@ namespace vantor::raster {
 namespace {
 
 constexpr double kDeviceTolerance = 1.0 / 256;  // pixels, before the resolution scale
+
+// Device points of a contour in sub-pixel units: CellRasterizer::ToSub of m(p), x and y of
+// a point side by side in one register where SSE2 is there (the same products, sums,
+// clamps and rounding as the scalar form, lane by lane).
+void ToDevice(const Affine& m, const Vec2* p, size_t n, int32_t* out) {
+#ifdef __SSE2__
+  const __m128d ab = _mm_setr_pd(m.a, m.b), cd = _mm_setr_pd(m.c, m.d), ef = _mm_setr_pd(m.e, m.f);
+  const __m128d one = _mm_set1_pd(CellRasterizer::kOne);
+  const __m128d lim = _mm_set1_pd(static_cast<double>(CellRasterizer::kLimit) * CellRasterizer::kOne);
+  const __m128d neglim = _mm_sub_pd(_mm_setzero_pd(), lim), half = _mm_set1_pd(0.5);
+  const bool moveOnly = m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1;
+  for (size_t i = 0; i < n; ++i) {
+    const __m128d q = _mm_loadu_pd(&p[i].x);
+    // x + e is what the full product gives when a = d = 1 and b = c = 0.
+    const __m128d d = moveOnly ? _mm_add_pd(q, ef)
+                               : _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_unpacklo_pd(q, q), ab),
+                                                       _mm_mul_pd(_mm_unpackhi_pd(q, q), cd)),
+                                            ef);
+    const __m128d s = _mm_mul_pd(d, one);
+    const __m128d nan = _mm_cmpunord_pd(s, s);
+    const __m128d t = _mm_add_pd(_mm_min_pd(_mm_max_pd(s, neglim), lim), half);
+    // Toward zero, then one down where that went up; NaN gives 0. (The 64-bit lane masks
+    // are narrowed to the two 32-bit results.)
+    __m128i v = _mm_cvttpd_epi32(t);
+    const __m128i up = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(v), t)), 0x08);
+    v = _mm_add_epi32(v, up);
+    v = _mm_andnot_si128(_mm_shuffle_epi32(_mm_castpd_si128(nan), 0x08), v);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * i), v);
+  }
+#else
+  for (size_t i = 0; i < n; ++i) {
+    const Vec2 d = m.Apply(p[i]);
+    out[2 * i] = CellRasterizer::ToSub(d.x);
+    out[2 * i + 1] = CellRasterizer::ToSub(d.y);
+  }
+#endif
+}
 
 }  // namespace
 
@@ -127,24 +168,11 @@ void VectorRasterizer::Fill(const std::vector<Contour>& contours, const Paint& p
   // Device points in sub-pixel units, contour by contour.
   xy_.clear();
   ends_.clear();
-  const bool moveOnly = m_.a == 1 && m_.b == 0 && m_.c == 0 && m_.d == 1;
   for (const Contour& c : contours) {
     if (c.pts.size() < 2) continue;
     const size_t at = xy_.size();
     xy_.resize(at + 2 * c.pts.size());
-    int32_t* out = xy_.data() + at;
-    if (moveOnly) {  // x + e is what the full product gives when a = d = 1 and b = c = 0
-      for (const Vec2& p : c.pts) {
-        *out++ = CellRasterizer::ToSub(p.x + m_.e);
-        *out++ = CellRasterizer::ToSub(p.y + m_.f);
-      }
-    } else {
-      for (const Vec2& p : c.pts) {
-        const Vec2 d = m_.Apply(p);
-        *out++ = CellRasterizer::ToSub(d.x);
-        *out++ = CellRasterizer::ToSub(d.y);
-      }
-    }
+    ToDevice(m_, c.pts.data(), c.pts.size(), xy_.data() + at);
     ends_.push_back(static_cast<uint32_t>(xy_.size() / 2));
   }
   Render(paint, rule);
