@@ -82,9 +82,9 @@ public:
 
   // Reset, closed polygons, Sweep and Reset in one: contour i is points ends[i - 1] ..
   // ends[i] - 1 of xy (x, y pairs in sub-pixel units), closed back to its first point.
-  // The same coverage as AddLineSub for every side; a shape that lies inside the clip box
-  // and whose box holds at most 2^18 pixels is accumulated straight into a grid of that
-  // box, without storing its edges.
+  // The same coverage as AddLineSub for every side; a shape whose box, clipped, holds at
+  // most 2^18 pixels is accumulated straight into a grid of that box, without storing its
+  // edges.
   template <class RowFn>
   void SweepPolygonsSub(const int32_t* xy, const uint32_t* ends, size_t contours, FillRule rule, RowFn&& row);
 

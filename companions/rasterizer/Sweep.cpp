@@ -63,8 +63,9 @@ bool CellRasterizer::BeginSweep() {
   return true;
 }
 
-// Shapes inside the clip whose box fits the direct grid skip the edge store: the box is
-// known from the points, so every side goes straight into the grid.
+// Shapes whose clipped box fits the direct grid skip the edge store: the box is known from
+// the points, so every side goes straight into the grid (through the clipping of
+// AddLineSub when the shape reaches past the clip).
 bool CellRasterizer::RasterizeDirect(const int32_t* xy, const uint32_t* ends, size_t contours) {
   const uint32_t count = contours ? ends[contours - 1] : 0;
   if (count < 2) return false;
