@@ -229,6 +229,9 @@ void CellRasterizer::EdgeRows(const Edge& e, int32_t firstRow, int32_t lastRow) 
 
 // An edge of the direct grid (all its rows are in it); pieces of one row go straight to
 // the row.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
 inline void CellRasterizer::AddEdge(const Edge& e) {
   const int32_t ey1 = e.y1 >> kShift;
   if (ey1 == (e.y2 - 1) >> kShift) {

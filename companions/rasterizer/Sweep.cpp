@@ -28,7 +28,10 @@ void CellRasterizer::PrepareGrid() {
   const size_t cells = static_cast<size_t>(bandRows_) * gridWidth_;
   if (grid_.size() < 2 * cells) grid_.assign(2 * cells, 0);
   if (touched_.size() < static_cast<size_t>(bandRows_) * bitWords_) touched_.assign(static_cast<size_t>(bandRows_) * bitWords_, 0);
-  extents_ = bitWords_ > 4;
+  // Rows of very wide grids keep the extent of their cells, so that a row with a few cells
+  // is not read whole; up to a few dozen words a whole row reads faster than the extents
+  // are kept (a long stroke puts hundreds of pieces in every row).
+  extents_ = bitWords_ > 32;
   if (extents_) {
     rowMin_.assign(bandRows_, INT32_MAX);
     rowMax_.assign(bandRows_, INT32_MIN);
