@@ -59,19 +59,24 @@ public:
             bool exactInner = false) const {
     const size_t n = p.size();
     const size_t segs = closed ? n : n - 1;
-    std::vector<Vec2> u(segs);
-    std::vector<double> len(segs);
-    for (size_t i = 0; i < segs; ++i) {
+    // Direction and length of segment i; each vertex needs only the segments on either
+    // side, so they are computed as the walk goes.
+    auto segment = [&](size_t i, Vec2& u, double& len) {
       Vec2 v = Sub(p[(i + 1) % n], p[i]);
-      len[i] = std::sqrt(v.x * v.x + v.y * v.y);
-      u[i] = Mul(v, 1 / len[i]);
-    }
-    if (!closed) out.push_back(Add(p[0], Mul(Normal(u[0]), d)));
+      len = std::sqrt(v.x * v.x + v.y * v.y);
+      u = Mul(v, 1 / len);
+    };
+    Vec2 uIn, uOut;
+    double lenIn, lenOut;
+    segment(closed ? segs - 1 : 0, uIn, lenIn);
+    if (!closed) out.push_back(Add(p[0], Mul(Normal(uIn), d)));
     for (size_t j = closed ? 0 : 1; j < (closed ? n : n - 1); ++j) {
-      size_t in = (j + segs - 1) % segs, outSeg = j % segs;
-      Join(p[j], u[in], u[outSeg], exactInner ? 1e300 : std::min(len[in], len[outSeg]), d, through, out);
+      segment(j % segs, uOut, lenOut);
+      Join(p[j], uIn, uOut, exactInner ? 1e300 : std::min(lenIn, lenOut), d, through, out);
+      uIn = uOut;
+      lenIn = lenOut;
     }
-    if (!closed) out.push_back(Add(p[n - 1], Mul(Normal(u[segs - 1]), d)));
+    if (!closed) out.push_back(Add(p[n - 1], Mul(Normal(uIn), d)));
   }
 
   // Cap at the end point P of a polyline heading u, from P + dl n to P + dr n.
