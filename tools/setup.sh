@@ -15,6 +15,7 @@ packages=(
   libxi6:i386 libxrandr2:i386 libxrender1:i386 libxcursor1:i386 libxinerama1:i386
   libxcomposite1:i386 libxfixes3:i386 libxxf86vm1:i386
   libstb-dev libfreetype-dev fonts-open-sans fonts-liberation2
+  libagg-dev
   sox
   lv2-dev lilv-utils
 )

@@ -57,4 +57,25 @@ inline void BlendColorRun(uint32_t* d, int len, const uint32_t* s, const uint8_t
   for (int i = 0; i < len; ++i) BlendPixel(d + i, s[i], covers ? covers[i] : cover);
 }
 
+// The scalar span kernels (PixelPath.h), which are also the tails of the vector ones.
+inline void BlendCoversTail(uint32_t* d, int len, uint32_t s, const uint8_t* covers) {
+  for (int i = 0; i < len; ++i) BlendPixel(d + i, s, covers[i]);
+}
+
+inline void BlendConstTail(uint32_t* d, int len, uint32_t s) {
+  if ((s >> 24) == 255) {
+    for (int i = 0; i < len; ++i) d[i] = s;
+  } else if (s != 0) {
+    for (int i = 0; i < len; ++i) d[i] = BlendOver(d[i], s);
+  }
+}
+
+inline void BlendColorsTail(uint32_t* d, int len, const uint32_t* s, const uint8_t* covers, uint32_t cover) {
+  if (covers) {
+    for (int i = 0; i < len; ++i) BlendPixel(d + i, s[i], covers[i]);
+  } else {
+    for (int i = 0; i < len; ++i) BlendPixel(d + i, s[i], cover);
+  }
+}
+
 }  // namespace vantor::raster

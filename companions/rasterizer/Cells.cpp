@@ -4,7 +4,10 @@
 // two shapes - traversed in opposite directions - is cut at exactly the same points in
 // both; their coverages then add up to a whole pixel. Lines are cut at every row boundary,
 // then at every column boundary inside a row, with crossing points rounded to the nearest
-// sub-pixel unit from the canonical end points.
+// sub-pixel unit from the canonical end points. Lines are stored as clipped edges; the
+// sweep (Sweep.cpp) cuts them into the cells of one band of rows at a time, computing
+// where an edge enters a band from the same formula as the row-by-row stepping, so the
+// cells do not depend on the banding.
 #include "companions/rasterizer/RasterCore.h"
 
 #include <algorithm>
@@ -31,12 +34,10 @@ CellRasterizer::CellRasterizer() {
 }
 
 void CellRasterizer::Reset() {
-  cells_.clear();
-  curValid_ = false;
-  curCover_ = curArea_ = 0;
+  edges_.clear();
   droppedRight_ = false;
-  minX_ = minY_ = INT_MAX;
-  maxX_ = maxY_ = INT_MIN;
+  minY_ = minX_ = INT_MAX;
+  maxY_ = maxX_ = INT_MIN;
 }
 
 void CellRasterizer::SetClipBox(int left, int top, int right, int bottom) {
@@ -57,82 +58,89 @@ void CellRasterizer::AddLine(double x1, double y1, double x2, double y2) {
   AddLineSub(ToSub(x1), ToSub(y1), ToSub(x2), ToSub(y2));
 }
 
-void CellRasterizer::FlushCell() {
-  if (!curValid_) return;
-  curValid_ = false;
-  if (curCover_ == 0 && curArea_ == 0) return;
-  Cell c;
-  c.x = curX_;
-  c.y = curY_;
-  c.cover = static_cast<int32_t>(std::clamp<int64_t>(curCover_, INT_MIN / 4, INT_MAX / 4));
-  c.area = static_cast<int32_t>(std::clamp<int64_t>(curArea_, INT_MIN / 4, INT_MAX / 4));
-  cells_.push_back(c);
-  minX_ = std::min(minX_, c.x);
-  maxX_ = std::max(maxX_, c.x);
-  minY_ = std::min(minY_, c.y);
-  maxY_ = std::max(maxY_, c.y);
+// Adds to cell ex of a row of the grid. The sums wrap instead of overflowing; only
+// thousands of edges piled into one pixel get there.
+inline void CellRasterizer::AddCell(const GridRow& row, int32_t ex, int32_t cover, int32_t area) {
+  const int32_t x = ex - gridLeft_;
+  uint32_t* c = row.cells + 2 * x;
+  c[0] += static_cast<uint32_t>(cover);
+  c[1] += static_cast<uint32_t>(area);
+  row.bits[x / kBits] |= Bits{1} << (x % kBits);
 }
 
-inline void CellRasterizer::SetCell(int32_t ex, int32_t ey) {
-  if (curValid_ && ex == curX_ && ey == curY_) return;
-  FlushCell();
-  curValid_ = true;
-  curX_ = ex;
-  curY_ = ey;
-  curCover_ = 0;
-  curArea_ = 0;
+inline CellRasterizer::GridRow CellRasterizer::RowOf(int32_t ey) {
+  const size_t row = static_cast<size_t>(ey - bandTop_);
+  return {grid_.data() + row * gridWidth_ * 2, touched_.data() + row * bitWords_, row};
 }
 
-// A piece of line inside row ey in canonical order: x in sub-pixels (absolute), fy local
+inline void CellRasterizer::PushEdge(const Edge& e) {
+  if (direct_) {  // SweepPolygonsSub's grid is set up: no storing
+    AddEdge(e);
+    return;
+  }
+  edges_.push_back(e);
+  minX_ = std::min(minX_, std::min(e.x1, e.x2));
+  maxX_ = std::max(maxX_, std::max(e.x1, e.x2));
+  minY_ = std::min(minY_, e.y1 >> kShift);
+  maxY_ = std::max(maxY_, (e.y2 - 1) >> kShift);
+}
+
+// A piece of line inside a row in canonical order: x in sub-pixels (absolute), fy local
 // to the row with fy1 <= fy2; `sign` (+1 or -1) is the original direction. Column
-// crossings are always computed from these canonical end points.
-void CellRasterizer::RowLine(int32_t ey, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2,
-                             int32_t sign) {
+// crossings are always computed from these canonical end points. Most pieces stay in one
+// cell; the others go on in RowLineAcross.
+inline void CellRasterizer::RowLine(const GridRow& row, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2,
+                                    int32_t sign) {
   const int32_t dy = fy2 - fy1;
   if (dy == 0) return;
-  int32_t ex1 = x1 >> kShift, ex2 = x2 >> kShift;
+  const int32_t ex1 = x1 >> kShift, ex2 = x2 >> kShift;
+  // The row's extent for the sweep of a wide grid: every cell of the piece lies between
+  // its end columns. (Narrow grids are read whole.)
+  if (extents_) {
+    rowMin_[row.index] = std::min(rowMin_[row.index], std::min(ex1, ex2) - gridLeft_);
+    rowMax_[row.index] = std::max(rowMax_[row.index], std::max(ex1, ex2) - gridLeft_);
+  }
   if (ex1 == ex2) {
-    SetCell(ex1, ey);
-    int32_t base = ex1 << kShift;
-    curCover_ += sign * dy;
-    curArea_ += static_cast<int64_t>((x1 - base) + (x2 - base)) * (sign * dy);
+    const int32_t base = ex1 << kShift;
+    AddCell(row, ex1, sign * dy, ((x1 - base) + (x2 - base)) * (sign * dy));
     return;
   }
+  RowLineAcross(row, x1, fy1, x2, fy2, sign);
+}
+
+void CellRasterizer::RowLineAcross(const GridRow& row, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2,
+                                   int32_t sign) {
+  const int32_t dy = fy2 - fy1;
+  const int32_t ex1 = x1 >> kShift, ex2 = x2 >> kShift;
   // Crosses column boundaries: walk the cells from x1 towards x2. The height at each
   // boundary is fy1 + round(dy x run / |dx|), stepped exactly with quotient and remainder.
-  const int64_t dx = static_cast<int64_t>(x2) - x1;
-  const int64_t adx = dx > 0 ? dx : -dx;
-  const int step = dx > 0 ? 1 : -1;
-  int64_t run = dx > 0 ? (static_cast<int64_t>(ex1 + 1) << kShift) - x1 : x1 - (static_cast<int64_t>(ex1) << kShift);
-  int64_t num = dy * run + adx / 2;
+  // Unsigned 32 bits hold it all: |dx| <= 2^31 (the clip's width), dy <= one pixel, so
+  // dy x run + |dx| / 2 < 2^32 (and 32-bit division is the cheap one, above all on i686).
+  const bool right = x2 > x1;
+  const uint32_t adx = static_cast<uint32_t>(right ? static_cast<int64_t>(x2) - x1 : static_cast<int64_t>(x1) - x2);
+  const int step = right ? 1 : -1;
+  const uint32_t run = right ? static_cast<uint32_t>(((ex1 + 1) << kShift) - x1) : static_cast<uint32_t>(x1 - (ex1 << kShift));
+  const uint32_t num = static_cast<uint32_t>(dy) * run + adx / 2;
   if (ex2 - ex1 == step) {  // the common short line: one boundary, one division
-    const int32_t xb = dx > 0 ? (ex2 << kShift) : (ex1 << kShift);
+    const int32_t xb = right ? (ex2 << kShift) : (ex1 << kShift);
     const int32_t yb = fy1 + static_cast<int32_t>(num / adx);
     const int32_t b1 = ex1 << kShift, b2 = ex2 << kShift;
-    if (yb != fy1) {
-      SetCell(ex1, ey);
-      curCover_ += sign * (yb - fy1);
-      curArea_ += static_cast<int64_t>((x1 - b1) + (xb - b1)) * (sign * (yb - fy1));
-    }
-    if (fy2 != yb) {
-      SetCell(ex2, ey);
-      curCover_ += sign * (fy2 - yb);
-      curArea_ += static_cast<int64_t>((xb - b2) + (x2 - b2)) * (sign * (fy2 - yb));
-    }
+    if (yb != fy1) AddCell(row, ex1, sign * (yb - fy1), ((x1 - b1) + (xb - b1)) * (sign * (yb - fy1)));
+    if (fy2 != yb) AddCell(row, ex2, sign * (fy2 - yb), ((xb - b2) + (x2 - b2)) * (sign * (fy2 - yb)));
     return;
   }
-  int64_t q = num / adx, r = num % adx;
-  const int64_t lift = (static_cast<int64_t>(dy) << kShift) / adx;
-  const int64_t rem = (static_cast<int64_t>(dy) << kShift) % adx;
+  uint32_t q = num / adx, r = num % adx;
+  const uint32_t lift = (static_cast<uint32_t>(dy) << kShift) / adx;
+  const uint32_t rem = (static_cast<uint32_t>(dy) << kShift) % adx;
   int32_t xa = x1, ya = fy1;
   for (int32_t ex = ex1;; ex += step) {
-    int32_t base = ex << kShift;
+    const int32_t base = ex << kShift;
     int32_t xb, yb;
     if (ex == ex2) {
       xb = x2;
       yb = fy2;
     } else {
-      xb = dx > 0 ? base + kOne : base;
+      xb = right ? base + kOne : base;
       yb = fy1 + static_cast<int32_t>(q);
       q += lift;
       r += rem;
@@ -141,66 +149,119 @@ void CellRasterizer::RowLine(int32_t ey, int32_t x1, int32_t fy1, int32_t x2, in
         ++q;
       }
     }
-    int32_t h = yb - ya;
-    if (h != 0) {
-      SetCell(ex, ey);
-      curCover_ += sign * h;
-      curArea_ += static_cast<int64_t>((xa - base) + (xb - base)) * (sign * h);
-    }
+    const int32_t h = yb - ya;
+    if (h != 0) AddCell(row, ex, sign * h, ((xa - base) + (xb - base)) * (sign * h));
     if (ex == ex2) break;
     xa = xb;
     ya = yb;
   }
 }
 
-// A canonical line (y1 < y2) inside the clip: cut at every row boundary. The x at each
-// boundary is x1 + round(dx x (y - y1) / dy) (rounded away from zero at halves, so the
-// result does not depend on the sign of dx), stepped exactly.
-void CellRasterizer::Rows(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t sign) {
+// Rows firstRow..lastRow of a canonical edge (y1 < y2) inside the clip, cut at every row
+// boundary. The x at the boundary above row ey is x1 + round(dx x (ey - y1) / dy) (rounded
+// away from zero at halves, so the result does not depend on the sign of dx); it is
+// computed directly for the first row asked for and stepped exactly from there.
+void CellRasterizer::EdgeRows(const Edge& e, int32_t firstRow, int32_t lastRow) {
+  const int32_t x1 = e.x1, y1 = e.y1, x2 = e.x2, y2 = e.y2, sign = e.sign;
   const int32_t ey1 = y1 >> kShift, ey2 = (y2 - 1) >> kShift;
   if (ey1 == ey2) {
     const int32_t top = ey1 << kShift;
-    RowLine(ey1, x1, y1 - top, x2, y2 - top, sign);
+    RowLine(RowOf(ey1), x1, y1 - top, x2, y2 - top, sign);
     return;
   }
+  const int32_t from = std::max(ey1, firstRow), to = std::min(ey2, lastRow);
   const int64_t dx = static_cast<int64_t>(x2) - x1, dy = static_cast<int64_t>(y2) - y1;
   const int64_t adx = dx < 0 ? -dx : dx;
-  const int64_t xs = dx < 0 ? -1 : 1;
-  int64_t num = adx * ((static_cast<int64_t>(ey1 + 1) << kShift) - y1) + dy / 2;
-  if (ey2 == ey1 + 1) {  // the common short line: one boundary, one division
-    const int32_t top1 = ey1 << kShift, top2 = ey2 << kShift;
-    const int32_t nx = x1 + static_cast<int32_t>(xs * (num / dy));
-    RowLine(ey1, x1, y1 - top1, nx, kOne, sign);
-    RowLine(ey2, nx, 0, x2, y2 - top2, sign);
+  const int32_t xs = dx < 0 ? -1 : 1;
+  // Edges under 2^20 sub-pixels wide and high (a thousand pixels) step in 32 bits.
+  const bool small = adx < (int64_t{1} << 20) && dy < (int64_t{1} << 20);
+  if (small && ey2 == ey1 + 1 && from == ey1 && to == ey2) {  // the common short edge: one division
+    const uint32_t num = static_cast<uint32_t>(adx) * static_cast<uint32_t>((ey2 << kShift) - y1) +
+                         static_cast<uint32_t>(dy / 2);
+    const int32_t nx = x1 + xs * static_cast<int32_t>(num / static_cast<uint32_t>(dy));
+    RowLine(RowOf(ey1), x1, y1 - (ey1 << kShift), nx, kOne, sign);
+    RowLine(RowOf(ey2), nx, 0, x2, y2 - (ey2 << kShift), sign);
     return;
   }
-  int64_t q = num / dy, r = num % dy;
-  const int64_t lift = (adx << kShift) / dy, rem = (adx << kShift) % dy;
+  // q: whole sub-pixels of |dx| from the start to the boundary below row `from`; it stays
+  // below |dx| and r below dy.
+  const int64_t num = adx * ((static_cast<int64_t>(from + 1) << kShift) - y1) + dy / 2;
   int32_t cx = x1, cy = y1;
-  for (int32_t ey = ey1; ey <= ey2; ++ey) {
-    const int32_t top = ey << kShift;
-    int32_t nx, ny;
-    if (ey == ey2) {
-      nx = x2;
-      ny = y2;
+  if (from > ey1) {
+    cy = from << kShift;
+    cx = x1 + xs * static_cast<int32_t>((adx * (static_cast<int64_t>(cy) - y1) + dy / 2) / dy);
+  }
+  auto walk = [&](auto q, auto r, auto lift, auto rem, auto div) {
+    for (int32_t ey = from; ey <= to; ++ey) {
+      const int32_t top = ey << kShift;
+      int32_t nx, ny;
+      if (ey == ey2) {
+        nx = x2;
+        ny = y2;
+      } else {
+        ny = top + kOne;
+        nx = x1 + xs * static_cast<int32_t>(q);
+        q += lift;
+        r += rem;
+        if (r >= div) {
+          r -= div;
+          ++q;
+        }
+      }
+      RowLine(RowOf(ey), cx, cy - top, nx, ny - top, sign);
+      cx = nx;
+      cy = ny;
+    }
+  };
+  if (small) {
+    // From the edge's first row num < 2^30; entering a band further down it may not be.
+    const uint32_t d = static_cast<uint32_t>(dy), lifted = static_cast<uint32_t>(adx) << kShift;
+    if (from == ey1) {
+      const uint32_t n = static_cast<uint32_t>(num);
+      walk(n / d, n % d, lifted / d, lifted % d, d);
     } else {
-      ny = top + kOne;
-      nx = x1 + static_cast<int32_t>(xs * q);
-      q += lift;
-      r += rem;
-      if (r >= dy) {
-        r -= dy;
-        ++q;
+      walk(static_cast<uint32_t>(num / dy), static_cast<uint32_t>(num % dy), lifted / d, lifted % d, d);
+    }
+  } else {
+    walk(num / dy, num % dy, (adx << kShift) / dy, (adx << kShift) % dy, dy);
+  }
+}
+
+// An edge of the direct grid (all its rows are in it); pieces of one row go straight to
+// the row.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void CellRasterizer::AddEdge(const Edge& e) {
+  const int32_t ey1 = e.y1 >> kShift;
+  if (ey1 == (e.y2 - 1) >> kShift) {
+    const int32_t top = ey1 << kShift;
+    RowLine(RowOf(ey1), e.x1, e.y1 - top, e.x2, e.y2 - top, e.sign);
+    return;
+  }
+  EdgeRows(e, minY_, maxY_);
+}
+
+void CellRasterizer::AddSidesInside(const int32_t* xy, const uint32_t* ends, size_t contours) {
+  uint32_t begin = 0;
+  for (size_t c = 0; c < contours; ++c) {
+    const uint32_t end = ends[c];
+    if (end - begin >= 2) {
+      for (uint32_t i = begin; i < end; ++i) {
+        const uint32_t j = i + 1 < end ? i + 1 : begin;
+        const int32_t ay = xy[2 * i + 1], by = xy[2 * j + 1];
+        if (ay < by)
+          AddEdge({xy[2 * i], ay, xy[2 * j], by, 1});
+        else if (ay > by)
+          AddEdge({xy[2 * j], by, xy[2 * i], ay, -1});
       }
     }
-    RowLine(ey, cx, cy - top, nx, ny - top, sign);
-    cx = nx;
-    cy = ny;
+    begin = end;
   }
 }
 
 void CellRasterizer::AddLineSub(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  if (y1 == y2) return;
+  if (y1 == y2 || clipL_ >= clipR_ || clipT_ >= clipB_) return;
   // Canonical direction: increasing y; `neg` restores the original orientation.
   bool neg = false;
   if (y1 > y2) {
@@ -218,7 +279,7 @@ void CellRasterizer::AddLineSub(int32_t x1, int32_t y1, int32_t x2, int32_t y2) 
     return;
   }
   if (y1 >= top && y2 <= bottom && std::min(x1, x2) >= L && std::max(x1, x2) <= R) {
-    Rows(x1, y1, x2, y2, neg ? -1 : 1);
+    PushEdge({x1, y1, x2, y2, neg ? -1 : 1});
     return;
   }
 
@@ -264,23 +325,20 @@ void CellRasterizer::AddLineSub(int32_t x1, int32_t y1, int32_t x2, int32_t y2) 
       pc.xa = std::clamp(pc.xa, L, R);
       pc.xb = std::clamp(pc.xb, L, R);
     }
-    Rows(static_cast<int32_t>(pc.xa), static_cast<int32_t>(pc.ya), static_cast<int32_t>(pc.xb),
-         static_cast<int32_t>(pc.yb), neg ? -1 : 1);
+    PushEdge({static_cast<int32_t>(pc.xa), static_cast<int32_t>(pc.ya), static_cast<int32_t>(pc.xb),
+              static_cast<int32_t>(pc.yb), neg ? -1 : 1});
   }
 }
 
 bool CellRasterizer::Bounds(int& left, int& top, int& right, int& bottom) const {
-  const_cast<CellRasterizer*>(this)->FlushCell();
-  if (cells_.empty()) return false;
-  // A cell's coverage reaches to the right until the row's winding returns to zero; the
-  // clip's right edge bounds that.
-  left = std::max(minX_, clipL_);
+  if (edges_.empty()) return false;
+  // Coverage lies in the columns the edges pass through, and to their right until the
+  // row's winding returns to zero: right of the last edge it is zero for closed contours,
+  // unless edges right of the clip were left out (then it reaches the clip's edge).
+  left = std::max(minX_ >> kShift, clipL_);
   top = minY_;
-  right = clipR_;
+  right = droppedRight_ ? clipR_ : std::min(clipR_, static_cast<int>((static_cast<int64_t>(maxX_) + kOne - 1) >> kShift));
   bottom = maxY_ + 1;
-  // Right of the last cell the winding of closed contours is zero, unless edges right of
-  // the clip were left out.
-  if (!droppedRight_) right = std::min(right, maxX_ + 1);
   return left < right && top < bottom;
 }
 

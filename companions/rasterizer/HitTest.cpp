@@ -33,8 +33,8 @@ bool VectorRasterizer::HitTest(double x, double y) {
   if (path_.Empty() || !std::isfinite(x) || !std::isfinite(y)) return false;
   // The path and the point share user coordinates; the transform maps both alike.
   Vec2 p{x, y};
-  flat_.clear();
-  path_.Flatten(UserTolerance(), flat_);
+  pool_.GiveBack(flat_);
+  path_.Flatten(UserTolerance(), flat_, &pool_);
   return Winding(flat_, p) != 0;
 }
 

@@ -60,21 +60,26 @@ inline int RampIndex(double t) {
   return static_cast<int>(i);
 }
 
-// Fills out[0..len) with the gradient's colours for pixels (x .. x+len-1, y).
-inline void GenerateGradient(const Paint& p, const uint32_t* table, int x, int y, int len, uint32_t* out) {
-  if (p.degenerate) {
-    for (int i = 0; i < len; ++i) out[i] = table[p.kind == PaintKind::Radial ? 255 : 0];
-    return;
-  }
+// The scalar gradient kernels (PixelPath.h), which are also the tails of the vector ones.
+inline void LinearRampTail(double t, double dt, int len, const uint32_t* table, uint32_t* out) {
+  for (int i = 0; i < len; ++i, t += dt) out[i] = table[RampIndex(t)];
+}
+
+inline void RadialRampTail(double gx, double gy, double dx, double dy, int len, const uint32_t* table,
+                           uint32_t* out) {
+  for (int i = 0; i < len; ++i, gx += dx, gy += dy) out[i] = table[RampIndex(std::sqrt(gx * gx + gy * gy))];
+}
+
+// The gradient's parameters at the centre of pixel (x, y) and their steps along the row.
+struct RampStart {
+  double gx, gy, dx, dy;
+};
+
+inline RampStart RampAt(const Paint& p, int x, int y) {
   const Affine& g = p.toGradient;
   const double px = x + 0.5, py = y + 0.5;
-  if (p.kind == PaintKind::Linear) {
-    double t = g.a * px + g.c * py + g.e;
-    for (int i = 0; i < len; ++i, t += g.a) out[i] = table[RampIndex(t)];
-  } else {
-    double gx = g.a * px + g.c * py + g.e, gy = g.b * px + g.d * py + g.f;
-    for (int i = 0; i < len; ++i, gx += g.a, gy += g.b) out[i] = table[RampIndex(std::sqrt(gx * gx + gy * gy))];
-  }
+  if (p.kind == PaintKind::Linear) return {g.a * px + g.c * py + g.e, 0, g.a, 0};
+  return {g.a * px + g.c * py + g.e, g.b * px + g.d * py + g.f, g.a, g.b};
 }
 
 }  // namespace vantor::raster

@@ -15,6 +15,24 @@ bool Finite(double v) { return std::isfinite(v); }
 
 }  // namespace
 
+std::vector<Vec2> PointPool::Take() {
+  if (spare_.empty()) return {};
+  std::vector<Vec2> v = std::move(spare_.back());
+  spare_.pop_back();
+  v.clear();
+  return v;
+}
+
+void PointPool::Put(std::vector<Vec2>&& buffer) {
+  constexpr size_t kMaxSpare = 64;
+  if (buffer.capacity() > 0 && spare_.size() < kMaxSpare) spare_.push_back(std::move(buffer));
+}
+
+void PointPool::GiveBack(std::vector<Contour>& contours) {
+  for (Contour& c : contours) Put(std::move(c.pts));
+  contours.clear();
+}
+
 void PathStorage::Reset() {
   cmds_.clear();
   hasCurrent_ = false;
@@ -71,6 +89,7 @@ void FlattenEllipse(double cx, double cy, double rx, double ry, int direction, d
   // rounding drift over at most a few thousand steps stays far below a sub-pixel unit.
   const double cs = std::cos(2 * kPi / n), sn = std::sin(2 * kPi / n);
   double c = 1, s = 0;
+  out.reserve(out.size() + n);
   for (int i = 0; i < n; ++i) {
     out.push_back({cx + k * rx * c, cy + sign * k * ry * s});
     double nc = c * cs - s * sn;
@@ -79,15 +98,17 @@ void FlattenEllipse(double cx, double cy, double rx, double ry, int direction, d
   }
 }
 
-void PathStorage::Flatten(double tol, std::vector<Contour>& out) const {
+void PathStorage::Flatten(double tol, std::vector<Contour>& out, PointPool* pool) const {
   Contour cur;
+  if (pool) cur.pts = pool->Take();
   Vec2 start{}, pos{};
   auto finish = [&](bool closed) {
     if (!cur.pts.empty()) {
       cur.closed = closed;
       out.push_back(std::move(cur));
+      cur = Contour{};
+      if (pool) cur.pts = pool->Take();
     }
-    cur = Contour{};
   };
   auto add = [&](double x, double y) {
     if (!Finite(x) || !Finite(y)) return;
@@ -172,6 +193,7 @@ void PathStorage::Flatten(double tol, std::vector<Contour>& out) const {
     }
   }
   finish(false);
+  if (pool) pool->Put(std::move(cur.pts));
 }
 
 }  // namespace vantor::raster

@@ -19,6 +19,18 @@ struct Contour {
   bool closed = false;
 };
 
+// Point buffers of contours that were drawn, handed out again for the next ones: a path
+// drawn again and again allocates nothing once warm. Keeps a bounded number of buffers.
+class PointPool {
+public:
+  std::vector<Vec2> Take();                      // empty, with capacity when one is spare
+  void Put(std::vector<Vec2>&& buffer);          // keeps its memory for a later Take
+  void GiveBack(std::vector<Contour>& contours);  // every contour's buffer; clears the list
+
+private:
+  std::vector<std::vector<Vec2>> spare_;
+};
+
 class PathStorage {
 public:
   void Reset();
@@ -34,8 +46,9 @@ public:
 
   bool Empty() const { return cmds_.empty(); }
 
-  // Flattens every sub-path. `tol` is in user units.
-  void Flatten(double tol, std::vector<Contour>& out) const;
+  // Flattens every sub-path. `tol` is in user units. Point buffers come from the pool
+  // when there is one.
+  void Flatten(double tol, std::vector<Contour>& out, PointPool* pool = nullptr) const;
 
 private:
   enum Op : uint8_t { kMove, kLine, kCubic, kArc, kEllipse, kClose };

@@ -12,6 +12,8 @@ CoverageRasterizer::CoverageRasterizer() : tolerance_(1.0 / 256) {}
 
 void CoverageRasterizer::Reset() {
   cells_.Reset();
+  xy_.clear();
+  ends_.clear();
   open_ = false;
 }
 
@@ -19,9 +21,9 @@ void CoverageRasterizer::SetTolerance(double pixels) {
   if (pixels > 0 && std::isfinite(pixels)) tolerance_ = std::clamp(pixels, 1.0 / 4096, 4.0);
 }
 
+// A contour's last point joins its first when the polygons are swept.
 void CoverageRasterizer::Close() {
-  if (open_ && (curX_ != startX_ || curY_ != startY_))
-    cells_.AddLineSub(curX_, curY_, startX_, startY_);
+  if (open_) ends_.push_back(static_cast<uint32_t>(xy_.size() / 2));
   curX_ = startX_;
   curY_ = startY_;
   open_ = false;
@@ -36,10 +38,15 @@ void CoverageRasterizer::MoveTo(double x, double y) {
 }
 
 void CoverageRasterizer::LineSub(int32_t x, int32_t y) {
-  cells_.AddLineSub(curX_, curY_, x, y);
+  if (!open_) {  // a contour starts at the current point (its MoveTo, or where the last one closed)
+    xy_.push_back(curX_);
+    xy_.push_back(curY_);
+    open_ = true;
+  }
+  xy_.push_back(x);
+  xy_.push_back(y);
   curX_ = x;
   curY_ = y;
-  open_ = true;
 }
 
 void CoverageRasterizer::LineTo(double x, double y) {
@@ -80,7 +87,19 @@ void CoverageRasterizer::CubicTo24_8(int32_t c1x, int32_t c1y, int32_t c2x, int3
 
 bool CoverageRasterizer::Bounds(int& left, int& top, int& right, int& bottom) {
   Close();
-  return cells_.Bounds(left, top, right, bottom);
+  // The bounds of the clipped edges: the sides are clipped once for the answer.
+  cells_.Reset();
+  uint32_t begin = 0;
+  for (uint32_t end : ends_) {
+    for (uint32_t i = begin; end - begin >= 2 && i < end; ++i) {
+      const uint32_t j = i + 1 < end ? i + 1 : begin;
+      cells_.AddLineSub(xy_[2 * i], xy_[2 * i + 1], xy_[2 * j], xy_[2 * j + 1]);
+    }
+    begin = end;
+  }
+  const bool any = cells_.Bounds(left, top, right, bottom);
+  cells_.Reset();
+  return any;
 }
 
 void CoverageRasterizer::RenderMask(FillRule rule, uint8_t* mask, int width, int height,

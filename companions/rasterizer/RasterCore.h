@@ -15,14 +15,19 @@
 // has coverage, in increasing y, one call with that row's spans in increasing x; a span
 // is either a run of per-pixel coverages or a run of one coverage value (0..255).
 //
-// The sweep sorts the cells by row and column; when a shape's bounding box holds few
-// pixels per cell (long strokes, text), the cells are summed into a grid instead and the
-// rows are read from it, which gives the same spans without sorting.
-// Invariants: nothing is produced outside the clip box; cells exist only for rows inside
-// it and for columns left of its right edge (parts of lines left of the clip are folded
+// Lines are kept as clipped edges until the sweep; the sweep then works in bands of rows
+// and accumulates each band's cells straight into a small grid (a fixed pool of cells the
+// width of the shape and a few rows high, reused for every band), with one bit per cell
+// that marks where edges passed. Rows are read off the grid from those bits: no sorting,
+// and the memory for cells does not grow with the path. A whole shape given at once
+// (SweepPolygonsSub) whose box is small enough skips the edges and goes straight into a
+// grid of its box. Cells are summed exactly whatever the banding, so every way gives the
+// same coverage.
+// Invariants: nothing is produced outside the clip box; edges exist only for rows inside
+// it and for columns up to its right edge (parts of lines left of the clip are folded
 // onto its left edge, so they still count for the winding). Memory is reused between
 // shapes: once warmed up, rasterizing allocates nothing.
-// Hot path: AddLine (cell generation) and the per-row sweep.
+// Hot path: the cell walk (Cells.cpp) and the per-row sweep (Sweep.cpp).
 #pragma once
 
 #include <cstddef>
@@ -67,13 +72,21 @@ public:
   void AddLineSub(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   void AddLine(double x1, double y1, double x2, double y2);
 
-  bool Empty() const { return cells_.empty() && !curValid_; }
+  bool Empty() const { return edges_.empty(); }
   // Bounds of the produced coverage (pixels, right/bottom exclusive); false when empty.
   bool Bounds(int& left, int& top, int& right, int& bottom) const;
 
   // Sweeps all cells: calls row(y, spans, count) once per non-empty row, top to bottom.
   // `row` is any callable taking (int y, const CoverSpan* spans, int count).
   template <class RowFn> void Sweep(FillRule rule, RowFn&& row);
+
+  // Reset, closed polygons, Sweep and Reset in one: contour i is points ends[i - 1] ..
+  // ends[i] - 1 of xy (x, y pairs in sub-pixel units), closed back to its first point.
+  // The same coverage as AddLineSub for every side; a shape whose box, clipped, holds at
+  // most 2^18 pixels is accumulated straight into a grid of that box, without storing its
+  // edges.
+  template <class RowFn>
+  void SweepPolygonsSub(const int32_t* xy, const uint32_t* ends, size_t contours, FillRule rule, RowFn&& row);
 
   // Converts a coordinate in pixels to sub-pixel units (rounded half up), saturating huge
   // values; NaN becomes 0.
@@ -89,44 +102,63 @@ public:
   }
 
 private:
-  struct Cell { int32_t x, y, cover, area; };
+  // A clipped line in canonical order (y1 < y2), sub-pixel units; sign is its direction.
+  struct Edge { int32_t x1, y1, x2, y2, sign; };
+  using Bits = uintptr_t;  // a word of the touched-cell bitmap
+  static constexpr int kBits = static_cast<int>(sizeof(Bits) * 8);
 
-  void FlushCell();
-  void SetCell(int32_t ex, int32_t ey);
-  void RowLine(int32_t ey, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2, int32_t sign);
-  void Rows(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t sign);
-  bool PrepareSweep();  // true: rows are built from the dense grid
-  void SortCells();
-  void ScatterCells();
-  int CoverageOf(int64_t raw, FillRule rule) const;
-  void BuildRow(int rowIndex, FillRule rule);
-  void BuildDenseRow(int rowIndex, FillRule rule);
+  void PushEdge(const Edge& e);
+  void AddEdge(const Edge& e);
+  // Every side of closed polygons that lie inside the clip, into the direct grid.
+  void AddSidesInside(const int32_t* xy, const uint32_t* ends, size_t contours);
+  // One row of the grid being filled.
+  struct GridRow {
+    uint32_t* cells;  // cover, area per cell
+    Bits* bits;
+    size_t index;     // row in the band
+  };
+  GridRow RowOf(int32_t ey);
+  void RowLine(const GridRow& row, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2, int32_t sign);
+  void RowLineAcross(const GridRow& row, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2, int32_t sign);
+  void EdgeRows(const Edge& e, int32_t firstRow, int32_t lastRow);
+  void AddCell(const GridRow& row, int32_t ex, int32_t cover, int32_t area);
+  bool BeginSweep();          // false: nothing to sweep
+  void PrepareGrid();
+  bool RasterizeDirect(const int32_t* xy, const uint32_t* ends, size_t contours);
+  int RasterizeBand(int band);  // rows of the band (its cells are in the grid)
+  bool BuildRow(int bandRow, FillRule rule);  // false: the row has no spans
+  template <FillRule rule> bool BuildRowFor(int bandRow);
+  template <FillRule rule> static int CoverageOf(int64_t raw);
 
-  std::vector<Cell> cells_;
-  // Current cell being accumulated (consecutive fragments mostly hit the same cell).
-  int32_t curX_ = 0, curY_ = 0;
-  int64_t curCover_ = 0, curArea_ = 0;
-  bool curValid_ = false;
+  std::vector<Edge> edges_;
   bool droppedRight_ = false;  // parts of lines right of the clip were left out
 
   int clipL_, clipT_, clipR_, clipB_;
-  int minY_, maxY_, minX_, maxX_;
+  int minY_, maxY_;      // rows of the edges
+  int32_t minX_, maxX_;  // sub-pixel x extent of the edges
 
-  // Sweep scratch. Sparse: cells sorted by row then x, and row starts. Dense (shapes
-  // whose bounding box is small next to their cell count): cover and area summed into a
-  // grid of the box, with each row's first and last column used.
-  std::vector<Cell> sorted_;
-  std::vector<int32_t> rowStart_;
-  std::vector<int32_t> grid_;  // per pixel: cover, area
+  // Sweep scratch: edges counted into bands by their first row, the edges reaching into the
+  // current band, and the band's grid (cover, area per cell), touched bits and extents.
+  std::vector<Edge> sorted_;
+  std::vector<int32_t> bandStart_;
+  std::vector<int32_t> active_;
+  std::vector<uint32_t> grid_;
+  std::vector<Bits> touched_;
   std::vector<int32_t> rowMin_, rowMax_;
-  int gridLeft_ = 0, gridWidth_ = 0;
-  std::vector<CoverSpan> spans_;
+  int bandRows_ = 0, bandCount_ = 0, bandTop_ = 0;
+  bool direct_ = false;   // the grid already holds all cells (SweepPolygonsSub)
+  bool extents_ = false;  // rows keep their touched extent (wide grids)
+  int gridLeft_ = 0, gridWidth_ = 0, bitWords_ = 0;
+  std::vector<CoverSpan> spans_;  // the row's spans: the first spanCount_
+  int spanCount_ = 0;
   std::vector<uint8_t> covers_;
 };
 
 // Contours of lines, quadratic and cubic curves on top of a CellRasterizer. Curves are
 // flattened with a bounded distance error (Tolerance, in pixels). Every contour is
-// closed automatically by MoveTo, Close and before the sweep.
+// closed automatically by MoveTo, Close and before the sweep. The contours are kept as
+// points in sub-pixel units until the sweep, which hands them to the cell rasterizer
+// whole (SweepPolygonsSub); a sweep can be repeated until Reset.
 class CoverageRasterizer {
 public:
   CoverageRasterizer();
@@ -153,7 +185,7 @@ public:
 
   template <class RowFn> void Sweep(FillRule rule, RowFn&& row) {
     Close();
-    cells_.Sweep(rule, static_cast<RowFn&&>(row));
+    cells_.SweepPolygonsSub(xy_.data(), ends_.data(), ends_.size(), rule, static_cast<RowFn&&>(row));
   }
 
   // Writes coverage into an 8-bit buffer whose element (0, 0) is pixel (originX, originY);
@@ -161,6 +193,7 @@ public:
   void RenderMask(FillRule rule, uint8_t* mask, int width, int height, ptrdiff_t stride,
                   int originX = 0, int originY = 0);
 
+  // The cell rasterizer underneath (its clip box; it holds cells only during a sweep).
   CellRasterizer& Cells() { return cells_; }
 
 private:
@@ -171,6 +204,8 @@ private:
   int32_t startX_ = 0, startY_ = 0, curX_ = 0, curY_ = 0;
   double curFx_ = 0, curFy_ = 0;
   bool open_ = false;
+  std::vector<int32_t> xy_;     // points of the contours, x y pairs in sub-pixel units
+  std::vector<uint32_t> ends_;  // one past each closed contour's last point
 };
 
 }  // namespace vantor::raster

@@ -20,8 +20,9 @@ Vec2 Normal(Vec2 u) { return {u.y, -u.x}; }
 double Dist2(Vec2 a, Vec2 b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); }
 
 // Distinct points of a contour (a closed contour loses a last point equal to its first).
-std::vector<Vec2> Clean(const Contour& c, bool closed) {
-  std::vector<Vec2> p;
+std::vector<Vec2> Clean(const Contour& c, bool closed, PointPool* pool) {
+  std::vector<Vec2> p = pool ? pool->Take() : std::vector<Vec2>{};
+  p.reserve(c.pts.size());
   for (const Vec2& q : c.pts) {
     if (!p.empty() && Dist2(q, p.back()) < 1e-18) continue;
     p.push_back(q);
@@ -58,19 +59,24 @@ public:
             bool exactInner = false) const {
     const size_t n = p.size();
     const size_t segs = closed ? n : n - 1;
-    std::vector<Vec2> u(segs);
-    std::vector<double> len(segs);
-    for (size_t i = 0; i < segs; ++i) {
+    // Direction and length of segment i; each vertex needs only the segments on either
+    // side, so they are computed as the walk goes.
+    auto segment = [&](size_t i, Vec2& u, double& len) {
       Vec2 v = Sub(p[(i + 1) % n], p[i]);
-      len[i] = std::sqrt(v.x * v.x + v.y * v.y);
-      u[i] = Mul(v, 1 / len[i]);
-    }
-    if (!closed) out.push_back(Add(p[0], Mul(Normal(u[0]), d)));
+      len = std::sqrt(v.x * v.x + v.y * v.y);
+      u = Mul(v, 1 / len);
+    };
+    Vec2 uIn, uOut;
+    double lenIn, lenOut;
+    segment(closed ? segs - 1 : 0, uIn, lenIn);
+    if (!closed) out.push_back(Add(p[0], Mul(Normal(uIn), d)));
     for (size_t j = closed ? 0 : 1; j < (closed ? n : n - 1); ++j) {
-      size_t in = (j + segs - 1) % segs, outSeg = j % segs;
-      Join(p[j], u[in], u[outSeg], exactInner ? 1e300 : std::min(len[in], len[outSeg]), d, through, out);
+      segment(j % segs, uOut, lenOut);
+      Join(p[j], uIn, uOut, exactInner ? 1e300 : std::min(lenIn, lenOut), d, through, out);
+      uIn = uOut;
+      lenIn = lenOut;
     }
-    if (!closed) out.push_back(Add(p[n - 1], Mul(Normal(u[segs - 1]), d)));
+    if (!closed) out.push_back(Add(p[n - 1], Mul(Normal(uIn), d)));
   }
 
   // Cap at the end point P of a polyline heading u, from P + dl n to P + dr n.
@@ -181,10 +187,20 @@ FillRule OffsetFillRule(double outwardSign) {
 }
 
 void StrokeBand(const Contour& c, double dl, double dr, const StrokeStyle& style, bool asClosed,
-                std::vector<Contour>& out) {
+                std::vector<Contour>& out, PointPool* pool) {
   if (!(dl > dr) || !std::isfinite(dl) || !std::isfinite(dr)) return;
   const bool closed = c.closed || asClosed;
-  std::vector<Vec2> p = Clean(c, closed);
+  std::vector<Vec2> p = Clean(c, closed, pool);
+  struct Recycle {  // the scratch buffers go back to the pool on every way out
+    PointPool* pool;
+    std::vector<Vec2>& a;
+    std::vector<Vec2> b;
+    ~Recycle() {
+      if (!pool) return;
+      pool->Put(std::move(a));
+      pool->Put(std::move(b));
+    }
+  } recycle{pool, p, {}};
   if (p.empty()) return;
   if (p.size() == 1) {
     if (!closed) Dot(Add(p[0], Mul(Normal({1, 0}), (dl + dr) / 2)), (dl - dr) / 2, style, out);
@@ -192,18 +208,24 @@ void StrokeBand(const Contour& c, double dl, double dr, const StrokeStyle& style
   }
   Offsetter off(style);
   const double through = dl * dr <= 0 ? 0 : kNoThrough;
-  std::vector<Vec2> rev(p.rbegin(), p.rend());
+  std::vector<Vec2>& rev = recycle.b;
+  if (pool) rev = pool->Take();
+  rev.assign(p.rbegin(), p.rend());
+  auto fresh = [&] {
+    Contour k;
+    k.closed = true;
+    if (pool) k.pts = pool->Take();
+    return k;
+  };
   if (closed) {
-    Contour a, b;
-    a.closed = b.closed = true;
+    Contour a = fresh(), b = fresh();
     off.Side(p, true, dl, through, a.pts);
     off.Side(rev, true, -dr, through == 0 ? 0 : kNoThrough, b.pts);
     out.push_back(std::move(a));
     out.push_back(std::move(b));
     return;
   }
-  Contour s;
-  s.closed = true;
+  Contour s = fresh();
   off.Side(p, false, dl, through, s.pts);
   Vec2 ue = Sub(p.back(), p[p.size() - 2]);
   ue = Mul(ue, 1 / std::sqrt(ue.x * ue.x + ue.y * ue.y));
@@ -217,11 +239,20 @@ void StrokeBand(const Contour& c, double dl, double dr, const StrokeStyle& style
   out.push_back(std::move(s));
 }
 
-void OffsetContour(const Contour& c, double d, const StrokeStyle& style, std::vector<Contour>& out) {
-  std::vector<Vec2> p = Clean(c, true);
+void OffsetContour(const Contour& c, double d, const StrokeStyle& style, std::vector<Contour>& out,
+                   PointPool* pool) {
+  std::vector<Vec2> p = Clean(c, true, pool);
+  struct Recycle {
+    PointPool* pool;
+    std::vector<Vec2>& a;
+    ~Recycle() {
+      if (pool) pool->Put(std::move(a));
+    }
+  } recycle{pool, p};
   if (p.size() < 3 || !std::isfinite(d)) return;
   Contour r;
   r.closed = true;
+  if (pool) r.pts = pool->Take();
   // Inner corners always meet at the offset lines' crossing: where the offset runs past
   // a corner's radius the outline turns back on itself, and those reversed loops are left
   // out by filling with the winding of the contour's own sign (see OffsetFillRule).

@@ -11,7 +11,7 @@
 //
 // A band between offsets dl > dr is the offset at dl forward plus the offset at dr
 // backward: for a closed contour two polygons of opposite direction, for an open one a
-// single polygon closed by the end caps. A centred stroke of width w is the band
+// single polygon closed by the end caps. Point buffers come from the pool when there is one. A centred stroke of width w is the band
 // (w/2, -w/2); the outline band of the rasterizer object is a band on one side.
 #pragma once
 
@@ -39,11 +39,12 @@ double OutwardSign(const std::vector<Contour>& contours);
 // Band between the offsets dl and dr (dl > dr) of one contour. Open contours get caps;
 // `asClosed` treats them as closed.
 void StrokeBand(const Contour& c, double dl, double dr, const StrokeStyle& style, bool asClosed,
-                std::vector<Contour>& out);
+                std::vector<Contour>& out, PointPool* pool = nullptr);
 
 // The contour moved by d along its normal (a closed polygon), to be filled with
 // OffsetFillRule(OutwardSign(all contours)).
-void OffsetContour(const Contour& c, double d, const StrokeStyle& style, std::vector<Contour>& out);
+void OffsetContour(const Contour& c, double d, const StrokeStyle& style, std::vector<Contour>& out,
+                   PointPool* pool = nullptr);
 FillRule OffsetFillRule(double outwardSign);
 
 }  // namespace vantor::raster

@@ -1,81 +1,143 @@
-// Scanline sweep: sorts the cells by row (counting sort) and by column inside each row,
-// merges cells of the same pixel and turns each row into spans. The running sum of the
-// covers left of a pixel is its winding (in sub-pixel heights); the fill rule is applied
-// only here.
+// Scanline sweep: the edges are counted into bands of rows by their first row; each band's
+// cells are accumulated into a grid as wide as the shape, with a bit per touched cell, and
+// each row is read off the grid left to right. The running sum of the covers left of a
+// pixel is its winding (in sub-pixel heights); the fill rule is applied only here. Reading
+// a row clears what it read, so the grid and the bits are all zero between bands.
 #include "companions/rasterizer/RasterCore.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 
 namespace vantor::raster {
+namespace {
 
-bool CellRasterizer::PrepareSweep() {
+// Cells of one band's grid: small enough to stay in the processor's nearest caches.
+constexpr int64_t kBandCells = 16384;
+constexpr int kMaxBandRows = 256;
+// A shape whose points are known up front goes straight into a grid of its box when the
+// box has at most this many cells (2 MiB of grid: a 512 x 512 canvas). Only the cells its
+// edges touch are read back, so a large grid costs memory, not time.
+constexpr int64_t kDirectCells = int64_t{1} << 18;
+
+}  // namespace
+
+// Grid, bits, row extents and span room for bands of bandRows_ x gridWidth_ cells. The
+// grid and bits are all zero between sweeps (reading a row clears it).
+void CellRasterizer::PrepareGrid() {
+  const size_t cells = static_cast<size_t>(bandRows_) * gridWidth_;
+  if (grid_.size() < 2 * cells) grid_.assign(2 * cells, 0);
+  if (touched_.size() < static_cast<size_t>(bandRows_) * bitWords_) touched_.assign(static_cast<size_t>(bandRows_) * bitWords_, 0);
+  // Rows of very wide grids keep the extent of their cells, so that a row with a few cells
+  // is not read whole; up to a few dozen words a whole row reads faster than the extents
+  // are kept (a long stroke puts hundreds of pieces in every row).
+  extents_ = bitWords_ > 32;
+  if (extents_) {
+    rowMin_.assign(bandRows_, INT32_MAX);
+    rowMax_.assign(bandRows_, INT32_MIN);
+  } else if (rowMin_.size() < static_cast<size_t>(bandRows_)) {
+    rowMin_.resize(bandRows_);
+    rowMax_.resize(bandRows_);
+  }
+  // A row alternates at most between runs of touched cells and gaps.
+  if (spans_.size() < static_cast<size_t>(gridWidth_) + 2) spans_.resize(static_cast<size_t>(gridWidth_) + 2);
+  if (covers_.size() < static_cast<size_t>(gridWidth_)) covers_.resize(gridWidth_);
+}
+
+bool CellRasterizer::BeginSweep() {
+  if (edges_.empty()) return false;
+  gridLeft_ = minX_ >> kShift;
+  gridWidth_ = (maxX_ >> kShift) - gridLeft_ + 1;  // the last column may be the clip's right edge
+  bitWords_ = (gridWidth_ + kBits - 1) / kBits;
   const int64_t rows = static_cast<int64_t>(maxY_) - minY_ + 1;
-  const int32_t left = std::max(minX_, clipL_), right = std::min(maxX_, clipR_ - 1);
+  bandRows_ = static_cast<int>(std::clamp<int64_t>(kBandCells / gridWidth_, 1, kMaxBandRows));
+  bandCount_ = static_cast<int>((rows + bandRows_ - 1) / bandRows_);
+  PrepareGrid();
+  if (bandCount_ == 1) return true;
+  // Counting sort of the edges by the band of their first row.
+  bandStart_.assign(static_cast<size_t>(bandCount_) + 1, 0);
+  for (const Edge& e : edges_) ++bandStart_[((e.y1 >> kShift) - minY_) / bandRows_ + 1];
+  for (int b = 0; b < bandCount_; ++b) bandStart_[b + 1] += bandStart_[b];
+  sorted_.resize(edges_.size());
+  for (const Edge& e : edges_) sorted_[bandStart_[((e.y1 >> kShift) - minY_) / bandRows_]++] = e;
+  for (int b = bandCount_; b > 0; --b) bandStart_[b] = bandStart_[b - 1];
+  bandStart_[0] = 0;
+  active_.clear();
+  return true;
+}
+
+// Shapes whose clipped box fits the direct grid skip the edge store: the box is known from
+// the points, so every side goes straight into the grid (through the clipping of
+// AddLineSub when the shape reaches past the clip).
+bool CellRasterizer::RasterizeDirect(const int32_t* xy, const uint32_t* ends, size_t contours) {
+  const uint32_t count = contours ? ends[contours - 1] : 0;
+  if (count < 2) return false;
+  int32_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
+  for (uint32_t i = 0; i < count; ++i) {
+    x0 = std::min(x0, xy[2 * i]);
+    x1 = std::max(x1, xy[2 * i]);
+    y0 = std::min(y0, xy[2 * i + 1]);
+    y1 = std::max(y1, xy[2 * i + 1]);
+  }
+  if (y1 <= y0 || clipL_ >= clipR_ || clipT_ >= clipB_) return false;
+  const bool inside = x0 >= (clipL_ << kShift) && x1 <= (clipR_ << kShift) && y0 >= (clipT_ << kShift) &&
+                      y1 <= (clipB_ << kShift);
+  // The grid: the box's rows inside the clip, its columns clamped to the clip (parts left
+  // of it fold onto its left column, parts right of it end in the column of its right edge).
+  const int32_t top = std::max(y0 >> kShift, clipT_), bottom = std::min((y1 - 1) >> kShift, clipB_ - 1);
+  const int32_t left = std::min(std::max(x0 >> kShift, clipL_), clipR_);
+  const int32_t right = std::max(left, std::min(x1 >> kShift, clipR_));
+  if (top > bottom) return true;  // above or below the clip: nothing to draw
+  const int64_t rows = static_cast<int64_t>(bottom) - top + 1;
   const int64_t width = static_cast<int64_t>(right) - left + 1;
-  const int64_t area = rows * std::max<int64_t>(width, 1);
-  // The grid costs a read of every pixel of the box; sorting costs about log2(cells per
-  // row) moves per cell.
-  if (width > 0 && area <= 8 * static_cast<int64_t>(cells_.size()) && area <= (int64_t{1} << 22)) {
-    gridLeft_ = left;
-    gridWidth_ = static_cast<int>(width);
-    ScatterCells();
+  if (rows * width > kDirectCells) return false;
+  minY_ = top;
+  maxY_ = bottom;
+  gridLeft_ = left;
+  gridWidth_ = static_cast<int>(width);
+  bitWords_ = (gridWidth_ + kBits - 1) / kBits;
+  bandRows_ = static_cast<int>(rows);
+  bandCount_ = 1;
+  bandTop_ = minY_;
+  PrepareGrid();
+  direct_ = true;
+  if (!inside) {  // every side through the clipping of AddLineSub, whose edges come straight here
+    uint32_t begin = 0;
+    for (size_t c = 0; c < contours; ++c) {
+      const uint32_t end = ends[c];
+      if (end - begin >= 2)
+        for (uint32_t i = begin; i < end; ++i) {
+          const uint32_t j = i + 1 < end ? i + 1 : begin;
+          AddLineSub(xy[2 * i], xy[2 * i + 1], xy[2 * j], xy[2 * j + 1]);
+        }
+      begin = end;
+    }
     return true;
   }
-  SortCells();
-  return false;
+  AddSidesInside(xy, ends, contours);
+  return true;
 }
 
-void CellRasterizer::ScatterCells() {
-  const int rows = maxY_ - minY_ + 1;
-  // The grid is all zero between sweeps: BuildDenseRow clears what it read.
-  if (grid_.size() < static_cast<size_t>(rows) * gridWidth_ * 2) grid_.assign(static_cast<size_t>(rows) * gridWidth_ * 2, 0);
-  rowMin_.assign(rows, INT32_MAX);
-  rowMax_.assign(rows, INT32_MIN);
-  for (const Cell& c : cells_) {
-    const int r = c.y - minY_;
-    // Cells right of the clip are never seen; cells left of it do not exist.
-    const int32_t x = c.x - gridLeft_;
-    if (x >= gridWidth_) continue;
-    int32_t* g = grid_.data() + (static_cast<size_t>(r) * gridWidth_ + x) * 2;
-    // Saturating sums: only a pathological pile of edges in one pixel gets near the limits.
-    g[0] = static_cast<int32_t>(std::clamp<int64_t>(int64_t{g[0]} + c.cover, INT32_MIN / 2, INT32_MAX / 2));
-    g[1] = static_cast<int32_t>(std::clamp<int64_t>(int64_t{g[1]} + c.area, INT32_MIN / 2, INT32_MAX / 2));
-    rowMin_[r] = std::min(rowMin_[r], x);
-    rowMax_[r] = std::max(rowMax_[r], x);
+int CellRasterizer::RasterizeBand(int band) {
+  bandTop_ = minY_ + band * bandRows_;
+  const int32_t bandLast = std::min(bandTop_ + bandRows_ - 1, maxY_);
+  if (bandCount_ == 1) {  // the whole shape in one band: no sorting
+    for (const Edge& e : edges_) EdgeRows(e, bandTop_, bandLast);
+    return bandLast - bandTop_ + 1;
   }
-}
-
-void CellRasterizer::SortCells() {
-  const int rows = maxY_ - minY_ + 1;
-  rowStart_.assign(static_cast<size_t>(rows) + 1, 0);
-  for (const Cell& c : cells_) ++rowStart_[c.y - minY_ + 1];
-  for (int r = 0; r < rows; ++r) rowStart_[r + 1] += rowStart_[r];
-  sorted_.resize(cells_.size());
-  // Place each cell using a moving cursor per row (rowStart_[r] is restored afterwards).
-  for (const Cell& c : cells_) sorted_[rowStart_[c.y - minY_]++] = c;
-  for (int r = rows; r > 0; --r) rowStart_[r] = rowStart_[r - 1];
-  rowStart_[0] = 0;
-  for (int r = 0; r < rows; ++r) {
-    Cell* b = sorted_.data() + rowStart_[r];
-    Cell* e = sorted_.data() + rowStart_[r + 1];
-    if (e - b < 24) {
-      for (Cell* i = b + 1; i < e; ++i) {
-        Cell v = *i;
-        Cell* j = i;
-        while (j > b && (j - 1)->x > v.x) {
-          *j = *(j - 1);
-          --j;
-        }
-        *j = v;
-      }
-    } else {
-      std::sort(b, e, [](const Cell& a, const Cell& c) { return a.x < c.x; });
-    }
+  for (int32_t i = bandStart_[band]; i < bandStart_[band + 1]; ++i) active_.push_back(i);
+  size_t keep = 0;
+  for (size_t k = 0; k < active_.size(); ++k) {
+    const Edge& e = sorted_[active_[k]];
+    EdgeRows(e, bandTop_, bandLast);
+    if (((e.y2 - 1) >> kShift) > bandLast) active_[keep++] = active_[k];
   }
+  active_.resize(keep);
+  return bandLast - bandTop_ + 1;
 }
 
-inline int CellRasterizer::CoverageOf(int64_t raw, FillRule rule) const {
+template <FillRule rule>
+inline int CellRasterizer::CoverageOf(int64_t raw) {
   constexpr int64_t full = int64_t{1} << (2 * kShift + 1);
   // Cells count a contour running clockwise on screen negatively.
   if (rule == FillRule::Positive) raw = raw > 0 ? raw : 0;
@@ -90,82 +152,90 @@ inline int CellRasterizer::CoverageOf(int64_t raw, FillRule rule) const {
   return static_cast<int>((a * 255 + full / 2) >> (2 * kShift + 1));
 }
 
-void CellRasterizer::BuildRow(int rowIndex, FillRule rule) {
-  const Cell* c = sorted_.data() + rowStart_[rowIndex];
-  const Cell* e = sorted_.data() + rowStart_[rowIndex + 1];
-  spans_.clear();
-  covers_.resize(static_cast<size_t>(e - c));
-  uint8_t* out = covers_.data();
-  int64_t acc = 0;
-  const int32_t right = clipR_;
-  while (c < e) {
-    const int32_t x = c->x;
-    int64_t cover = 0, area = 0;
-    while (c < e && c->x == x) {
-      cover += c->cover;
-      area += c->area;
-      ++c;
-    }
-    if (x >= right) break;
-    int cov = CoverageOf(((acc + cover) << (kShift + 1)) - area, rule);
-    acc += cover;
-    if (cov) {
-      if (!spans_.empty() && spans_.back().covers && spans_.back().x + spans_.back().len == x) {
-        ++spans_.back().len;
-      } else {
-        spans_.push_back({x, 1, out, 0});
-      }
-      *out++ = static_cast<uint8_t>(cov);
-    }
-    const int32_t next = c < e ? std::min(c->x, right) : right;
-    if (acc != 0 && next > x + 1) {
-      int solid = CoverageOf(acc << (kShift + 1), rule);
-      if (solid) spans_.push_back({x + 1, next - x - 1, nullptr, static_cast<uint8_t>(solid)});
-    }
+// Runs of touched cells become per-pixel coverages (zero coverages trimmed at their ends),
+// the untouched pixels between and after them carry the running winding.
+bool CellRasterizer::BuildRow(int bandRow, FillRule rule) {
+  switch (rule) {
+    case FillRule::NonZero: return BuildRowFor<FillRule::NonZero>(bandRow);
+    case FillRule::EvenOdd: return BuildRowFor<FillRule::EvenOdd>(bandRow);
+    case FillRule::Positive: return BuildRowFor<FillRule::Positive>(bandRow);
+    default: return BuildRowFor<FillRule::Negative>(bandRow);
   }
 }
 
-}  // namespace vantor::raster
-
-namespace vantor::raster {
-
-void CellRasterizer::BuildDenseRow(int rowIndex, FillRule rule) {
-  spans_.clear();
-  const int32_t first = rowMin_[rowIndex], last = rowMax_[rowIndex];
-  if (covers_.size() < static_cast<size_t>(gridWidth_)) covers_.resize(gridWidth_);
-  uint8_t* out = covers_.data();
-  int32_t* g = grid_.data() + static_cast<size_t>(rowIndex) * gridWidth_ * 2;
+template <FillRule rule>
+bool CellRasterizer::BuildRowFor(int bandRow) {
+  int32_t first = 0, last = gridWidth_ - 1;
+  if (extents_) {
+    first = rowMin_[bandRow];
+    last = rowMax_[bandRow];
+    if (first > last) return false;
+    rowMin_[bandRow] = INT32_MAX;
+    rowMax_[bandRow] = INT32_MIN;
+  }
+  // Spans are written field by field into the preallocated array (no temporaries).
+  CoverSpan* spans = spans_.data();
+  int count = 0;
+  auto push = [&](int32_t sx, int32_t len, const uint8_t* covers, int cover) {
+    CoverSpan& sp = spans[count++];
+    sp.x = sx;
+    sp.len = len;
+    sp.covers = covers;
+    sp.cover = static_cast<uint8_t>(cover);
+  };
+  uint32_t* g = grid_.data() + static_cast<size_t>(bandRow) * gridWidth_ * 2;
+  Bits* bits = touched_.data() + static_cast<size_t>(bandRow) * bitWords_;
   const int32_t right = clipR_ - gridLeft_;  // a winding left open runs to the clip's edge
   int64_t acc = 0;
-  int32_t x = first;
-  while (x <= last) {
-    // A run of touched cells: per-pixel coverages.
-    const int32_t runStart = x;
-    uint8_t* runOut = out;
-    while (x <= last && (g[2 * x] | g[2 * x + 1]) != 0) {
-      const int64_t cover = g[2 * x], area = g[2 * x + 1];
-      g[2 * x] = g[2 * x + 1] = 0;
-      *out++ = static_cast<uint8_t>(CoverageOf(((acc + cover) << (kShift + 1)) - area, rule));
-      acc += cover;
-      ++x;
-    }
-    if (x > runStart) {
-      // Trim zero coverages at both ends so that spans stay tight.
-      int32_t b = runStart, e = x;
-      uint8_t* p = runOut;
-      while (b < e && *p == 0) ++b, ++p;
-      while (e > b && runOut[e - 1 - runStart] == 0) --e;
-      if (e > b) spans_.push_back({gridLeft_ + b, e - b, p, 0});
-    }
-    // Untouched pixels up to the next touched one carry the running winding.
-    const int32_t gapStart = x;
-    while (x <= last && (g[2 * x] | g[2 * x + 1]) == 0) ++x;
-    const int32_t gapEnd = x <= last ? x : right;
-    if (acc != 0 && gapEnd > gapStart) {
-      const int solid = CoverageOf(acc << (kShift + 1), rule);
-      if (solid) spans_.push_back({gridLeft_ + gapStart, gapEnd - gapStart, nullptr, static_cast<uint8_t>(solid)});
+  int32_t x = first;    // first pixel not yet handed out
+  int32_t runEnd = -1;  // end of the last run of touched cells
+  int runSpan = -1;     // its span, when it has one
+  auto solid = [&](int32_t from, int32_t to) {
+    if (acc == 0 || to <= from) return;
+    const int cov = CoverageOf<rule>(acc << (kShift + 1));
+    if (cov) push(gridLeft_ + from, to - from, nullptr, cov);
+  };
+  for (int32_t w = first / kBits, lastWord = last / kBits; w <= lastWord; ++w) {
+    Bits word = bits[w];
+    bits[w] = 0;
+    while (word) {
+      const int b = std::countr_zero(word);
+      const int n = std::countr_one(word >> b);
+      word = n + b >= kBits ? 0 : word & ~(((Bits{1} << n) - 1) << b);
+      const int32_t start = w * kBits + b, end = std::min(start + n, right);
+      if (start >= right) break;
+      solid(x, start);
+      uint8_t* out = covers_.data() + start;
+      for (int32_t c = start; c < end; ++c) {
+        const int64_t cover = static_cast<int32_t>(g[2 * c]), area = static_cast<int32_t>(g[2 * c + 1]);
+        g[2 * c] = g[2 * c + 1] = 0;
+        *out++ = static_cast<uint8_t>(CoverageOf<rule>(((acc + cover) << (kShift + 1)) - area));
+        acc += cover;
+      }
+      // Zero coverages at the ends of the run are left out; a run continuing the previous
+      // one (across a word boundary) extends its span.
+      int32_t s = start, e = end;
+      const uint8_t* cv = covers_.data();
+      while (e > s && cv[e - 1] == 0) --e;
+      if (runEnd == start && runSpan >= 0) {
+        if (e > s) spans[runSpan].len = e - (spans[runSpan].x - gridLeft_);
+      } else {
+        while (s < e && cv[s] == 0) ++s;
+        runSpan = -1;
+        if (e > s) {
+          runSpan = count;
+          push(gridLeft_ + s, e - s, cv + s, 0);
+        }
+      }
+      runEnd = end;
+      x = end;
     }
   }
+  // Cells at or right of the clip's edge are never shown; clear them all the same.
+  for (int32_t c = std::max(right, first); c <= last; ++c) g[2 * c] = g[2 * c + 1] = 0;
+  solid(x, right);
+  spanCount_ = count;
+  return count > 0;
 }
 
 }  // namespace vantor::raster

@@ -3,12 +3,54 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "companions/rasterizer/Blend_p.h"
+#include "companions/rasterizer/PixelPath.h"
 
 namespace vantor::raster {
 namespace {
 
 constexpr double kDeviceTolerance = 1.0 / 256;  // pixels, before the resolution scale
+
+// Device points of a contour in sub-pixel units: CellRasterizer::ToSub of m(p), x and y of
+// a point side by side in one register where SSE2 is there (the same products, sums,
+// clamps and rounding as the scalar form, lane by lane).
+void ToDevice(const Affine& m, const Vec2* p, size_t n, int32_t* out) {
+#ifdef __SSE2__
+  const __m128d ab = _mm_setr_pd(m.a, m.b), cd = _mm_setr_pd(m.c, m.d), ef = _mm_setr_pd(m.e, m.f);
+  const __m128d one = _mm_set1_pd(CellRasterizer::kOne);
+  const __m128d lim = _mm_set1_pd(static_cast<double>(CellRasterizer::kLimit) * CellRasterizer::kOne);
+  const __m128d neglim = _mm_sub_pd(_mm_setzero_pd(), lim), half = _mm_set1_pd(0.5);
+  const bool moveOnly = m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1;
+  for (size_t i = 0; i < n; ++i) {
+    const __m128d q = _mm_loadu_pd(&p[i].x);
+    // x + e is what the full product gives when a = d = 1 and b = c = 0.
+    const __m128d d = moveOnly ? _mm_add_pd(q, ef)
+                               : _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_unpacklo_pd(q, q), ab),
+                                                       _mm_mul_pd(_mm_unpackhi_pd(q, q), cd)),
+                                            ef);
+    const __m128d s = _mm_mul_pd(d, one);
+    const __m128d nan = _mm_cmpunord_pd(s, s);
+    const __m128d t = _mm_add_pd(_mm_min_pd(_mm_max_pd(s, neglim), lim), half);
+    // Toward zero, then one down where that went up; NaN gives 0. (The 64-bit lane masks
+    // are narrowed to the two 32-bit results.)
+    __m128i v = _mm_cvttpd_epi32(t);
+    const __m128i up = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(v), t)), 0x08);
+    v = _mm_add_epi32(v, up);
+    v = _mm_andnot_si128(_mm_shuffle_epi32(_mm_castpd_si128(nan), 0x08), v);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * i), v);
+  }
+#else
+  for (size_t i = 0; i < n; ++i) {
+    const Vec2 d = m.Apply(p[i]);
+    out[2 * i] = CellRasterizer::ToSub(d.x);
+    out[2 * i + 1] = CellRasterizer::ToSub(d.y);
+  }
+#endif
+}
 
 }  // namespace
 
@@ -122,76 +164,90 @@ void VectorRasterizer::Fill(const std::vector<Contour>& contours, const Paint& p
   int l = std::max(clipL_, 0), t = std::max(clipT_, 0);
   int r = std::min(clipR_, width_), b = std::min(clipB_, height_);
   if (l >= r || t >= b) return;
-  cells_.Reset();
   cells_.SetClipBox(l, t, r, b);
+  // Device points in sub-pixel units, contour by contour.
+  xy_.clear();
+  ends_.clear();
   for (const Contour& c : contours) {
     if (c.pts.size() < 2) continue;
-    Vec2 first = m_.Apply(c.pts[0]), prev = first;
-    int32_t fx = CellRasterizer::ToSub(first.x), fy = CellRasterizer::ToSub(first.y);
-    int32_t px = fx, py = fy;
-    for (size_t i = 1; i < c.pts.size(); ++i) {
-      prev = m_.Apply(c.pts[i]);
-      int32_t x = CellRasterizer::ToSub(prev.x), y = CellRasterizer::ToSub(prev.y);
-      cells_.AddLineSub(px, py, x, y);
-      px = x;
-      py = y;
-    }
-    cells_.AddLineSub(px, py, fx, fy);
+    const size_t at = xy_.size();
+    xy_.resize(at + 2 * c.pts.size());
+    ToDevice(m_, c.pts.data(), c.pts.size(), xy_.data() + at);
+    ends_.push_back(static_cast<uint32_t>(xy_.size() / 2));
   }
   Render(paint, rule);
 }
 
 void VectorRasterizer::Render(const Paint& paint, FillRule rule) {
-  const bool solid = paint.kind == PaintKind::Solid;
-  const uint32_t color = solid ? PremultiplyColor(paint.color) : 0;
-  if (solid && color == 0) {
-    cells_.Reset();
-    return;
+  // A gradient of zero length or radius is one colour of its ramp: drawn as a solid one.
+  const bool solid = paint.kind == PaintKind::Solid || paint.degenerate;
+  uint32_t color = 0;
+  bool opaqueRamp = true;
+  if (paint.kind == PaintKind::Solid) {
+    color = PremultiplyColor(paint.color);
+  } else {
+    BuildRampTable(paint, rampTable_);
+    for (uint32_t c : rampTable_) opaqueRamp &= (c >> 24) == 255;
+    if (paint.degenerate) color = rampTable_[paint.kind == PaintKind::Radial ? 255 : 0];
   }
-  if (!solid) BuildRampTable(paint, rampTable_);
-  cells_.Sweep(rule, [&](int y, const CoverSpan* spans, int count) {
+  if (solid && color == 0) return;
+  const SpanKernels& k = Kernels();
+  cells_.SweepPolygonsSub(xy_.data(), ends_.data(), ends_.size(), rule, [&](int y, const CoverSpan* spans, int count) {
     uint32_t* line = reinterpret_cast<uint32_t*>(pixels_ + y * stride_);
     for (int i = 0; i < count; ++i) {
       const CoverSpan& s = spans[i];
       if (solid) {
-        BlendSolidRun(line + s.x, s.len, color, s.covers, s.cover);
-      } else {
-        if (row_.size() < static_cast<size_t>(s.len)) row_.resize(s.len);
-        GenerateGradient(paint, rampTable_, s.x, y, s.len, row_.data());
-        BlendColorRun(line + s.x, s.len, row_.data(), s.covers, s.cover);
+        // The few pixels where an edge crosses a row are blended here; longer spans go to
+        // the vector kernels (the same bytes either way).
+        if (s.covers && s.len < 4)
+          BlendCoversTail(line + s.x, s.len, color, s.covers);
+        else if (s.covers)
+          k.blendCovers(line + s.x, s.len, color, s.covers);
+        else
+          k.blendConst(line + s.x, s.len, s.cover == 255 ? color : ScalePixel(color, s.cover));
+        continue;
       }
+      // Opaque colours at full coverage replace the pixels: generated in place.
+      const bool replace = opaqueRamp && !s.covers && s.cover == 255;
+      if (!replace && row_.size() < static_cast<size_t>(s.len)) row_.resize(s.len);
+      uint32_t* out = replace ? line + s.x : row_.data();
+      const RampStart g = RampAt(paint, s.x, y);
+      if (paint.kind == PaintKind::Linear)
+        k.linearRamp(g.gx, g.dx, s.len, rampTable_, out);
+      else
+        k.radialRamp(g.gx, g.gy, g.dx, g.dy, s.len, rampTable_, out);
+      if (!replace) k.blendColors(line + s.x, s.len, out, s.covers, s.cover);
     }
   });
-  cells_.Reset();
 }
 
 void VectorRasterizer::Outline(const std::vector<Contour>& contours) {
   const StrokeStyle style = Style();
   const double s = OutwardSign(contours);
-  shapes_.clear();
+  pool_.GiveBack(shapes_);
   if (outlineWidth_ < 0) {
-    for (const Contour& c : contours) OffsetContour(c, s * outlineOffset_, style, shapes_);
+    for (const Contour& c : contours) OffsetContour(c, s * outlineOffset_, style, shapes_, &pool_);
     Fill(shapes_, paints_[0], OffsetFillRule(s));
     return;
   } else {
     double dOut = s * outlineOffset_, dIn = s * (outlineOffset_ - outlineWidth_);
     for (const Contour& c : contours)
-      StrokeBand(c, std::max(dOut, dIn), std::min(dOut, dIn), style, true, shapes_);
+      StrokeBand(c, std::max(dOut, dIn), std::min(dOut, dIn), style, true, shapes_, &pool_);
   }
   Fill(shapes_, paints_[0]);
 }
 
 void VectorRasterizer::Stroke(const std::vector<Contour>& contours, const StrokeStyle& style) {
   if (!(lineWidth_ > 0)) return;
-  shapes_.clear();
-  for (const Contour& c : contours) StrokeBand(c, lineWidth_ / 2, -lineWidth_ / 2, style, false, shapes_);
+  pool_.GiveBack(shapes_);
+  for (const Contour& c : contours) StrokeBand(c, lineWidth_ / 2, -lineWidth_ / 2, style, false, shapes_, &pool_);
   Fill(shapes_, paints_[0]);
 }
 
 void VectorRasterizer::DrawPath(int mode) {
   if (!pixels_ || path_.Empty()) return;
-  flat_.clear();
-  path_.Flatten(UserTolerance(), flat_);
+  pool_.GiveBack(flat_);
+  path_.Flatten(UserTolerance(), flat_, &pool_);
   switch (mode) {
     case 0: Fill(flat_, paints_[1]); break;
     case 1: Outline(flat_); break;

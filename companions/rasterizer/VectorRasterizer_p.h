@@ -67,6 +67,9 @@ private:
 
   CellRasterizer cells_;
   std::vector<Contour> flat_, shapes_;
+  PointPool pool_;  // their point buffers, reused from draw to draw
+  std::vector<int32_t> xy_;    // device points of the shape being filled, sub-pixel units
+  std::vector<uint32_t> ends_;  // one past each contour's last point
   std::vector<uint32_t> row_;
   uint32_t rampTable_[256] = {};
 };

@@ -1,11 +1,17 @@
 // Pixel facts on the gallery's scenes (the pictures the gallery program writes).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "companions/rasterizer/PixelPath.h"
 #include "tools/raster_gallery/GalleryScenes.h"
 
 namespace {
 
 using raster_gallery::FindScene;
+using vantor::raster::PixelPath;
 using raster_gallery::Render;
 
 struct Picture {
@@ -67,6 +73,49 @@ TEST(Gallery, GradientSceneEndsInTheRampsEndColours) {
   EXPECT_EQ(p.At(6, 20), 0xFFFF0000u);   // left of the start: entry 0 (red)
   EXPECT_EQ(p.At(74, 20), 0xFF0000FFu);  // right of the end: entry 255 (blue)
   EXPECT_EQ(p.At(205, 40), 0xFFFFFFFFu); // radial centre: entry 0
+}
+
+// FNV-1a over the pixel bytes.
+uint32_t Digest(const std::vector<uint32_t>& px) {
+  uint32_t h = 2166136261u;
+  for (uint32_t p : px)
+    for (int i = 0; i < 4; ++i) h = (h ^ ((p >> (8 * i)) & 255)) * 16777619u;
+  return h;
+}
+
+// The pictures as they are, in both trees and on every pixel path. A change of coverage,
+// blending or gradients anywhere shows here; when a scene is changed on purpose, its new
+// digest is printed by the failure.
+TEST(Gallery, PicturesAreTheSameBytesInEveryTreeAndOnEveryPixelPath) {
+  const std::map<std::string, uint32_t> digests = {
+      {"discs", 0xc5ef9793u},
+      {"rings", 0xd2f0a981u},
+      {"winding", 0xa69b4c11u},
+      {"arcs", 0x14f282d7u},
+      {"curves", 0x0f6e8d8eu},
+      {"joins", 0xd47797b1u},
+      {"caps", 0x63bef796u},
+      {"outlines", 0xf74f35b9u},
+      {"gradients", 0x0e39dc53u},
+      {"clip", 0xa0395cb6u},
+      {"transforms", 0x7d6a531bu},
+      {"alpha", 0x0ce229d1u},
+      {"knob", 0xf379165fu},
+  };
+  const PixelPath best = vantor::raster::BestPixelPath();
+  for (const auto& s : raster_gallery::Scenes()) {
+    for (int p = 0; p <= static_cast<int>(best); ++p) {
+      const auto path = static_cast<PixelPath>(p);
+      if (!vantor::raster::SetPixelPath(path)) continue;
+      const uint32_t d = Digest(Render(s));
+      auto it = digests.find(s.name);
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "0x%08xu", d);
+      EXPECT_TRUE(it != digests.end() && it->second == d)
+          << s.name << " on the " << vantor::raster::PixelPathName(path) << " path: digest " << hex;
+    }
+  }
+  vantor::raster::SetPixelPath(best);
 }
 
 }  // namespace

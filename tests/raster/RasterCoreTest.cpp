@@ -193,23 +193,33 @@ TEST(RasterCore, ClipBoxBoundsOutputAndKeepsWindingFromOutside) {
 }
 
 TEST(RasterCore, SweepGivesTheSameCoverageForCompactAndSpreadShapes) {
-  // The sweep reads rows from a grid for shapes with many cells in a small box and sorts
-  // cells otherwise. A shape alone (compact) and with a far-away speck that spreads its
-  // box must give identical pixels.
+  // The sweep works in bands of rows whose height shrinks as the shape's box widens; edges
+  // crossing into a band are picked up where they enter it. A shape alone (one band) and
+  // with a far-away speck that spreads its box (down to one row per band) must give
+  // identical pixels.
   using namespace raster_ref;
   const std::vector<Poly> shapes[] = {
       {Rotated(Rect(5, 30, 58, 31.5), 32, 30.7, 0.05)},
       {RegularPolygon(20.3, 20.6, 6.4, 200), Reversed(RegularPolygon(20.3, 20.6, 4.1, 150))},
       {{{4.2, 4.4}, {12.9, 6.1}, {8.3, 13.7}}},
+      {{{3.1, 1.2}, {52.7, 62.9}, {9.4, 40.3}}},  // long steep sides through many bands
+      {RegularPolygon(31.6, 32.2, 29.1, 300, 0.2)},
   };
-  const Poly speck = Rect(60.5, 60.5, 60.6, 60.6);
+  const Poly specks[] = {
+      Rect(60.5, 60.5, 60.6, 60.6),        // a little wider and taller
+      Rect(400.5, 10.5, 400.6, 10.6),      // a few rows per band
+      Rect(30000.5, 20.5, 30000.6, 20.6),  // one row per band
+      Rect(-5000.5, 3000.5, -5000.4, 3000.6),
+  };
   for (const auto& shape : shapes) {
     Mask alone = Render(shape);
-    std::vector<Poly> spread = shape;
-    spread.push_back(speck);
-    Mask with = Render(spread);
-    for (int y = 0; y < 56; ++y)
-      for (int x = 0; x < 56; ++x) ASSERT_EQ(alone.At(x, y), with.At(x, y)) << x << "," << y;
+    for (const Poly& speck : specks) {
+      std::vector<Poly> spread = shape;
+      spread.push_back(speck);
+      Mask with = Render(spread);
+      for (int y = 0; y < 56; ++y)
+        for (int x = 0; x < 56; ++x) ASSERT_EQ(alone.At(x, y), with.At(x, y)) << x << "," << y << " speck at " << speck[0].x;
+    }
   }
   // A thin band crossing the clip's right edge keeps its winding up to that edge.
   CoverageRasterizer r;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "companions/rasterizer/RasterCore.h"
 #include "companions/rasterizer/RasterObject.h"
 #include "tests/raster/Reference.h"
 
@@ -99,6 +100,76 @@ TEST(RasterObject, DiscsAndRingsMatchExactAreas) {
         return a;
       }, &where);
       EXPECT_LE(err, kTol) << "r=" << c.r << " inner=" << c.inner << " way=" << way << " at " << where;
+    }
+  }
+}
+
+TEST(RasterObject, FillsGiveTheCoverageCoresCoverageForSmallAndLargeShapes) {
+  // Shapes whose box fits the object's direct grid and shapes too large for it (swept in
+  // bands from stored edges), also reaching past the canvas or a clip box, or lying left of
+  // it (where only their winding could count): with an opaque white fill on transparent
+  // black every channel is the coverage, which must be the coverage core's.
+  using namespace raster_ref;
+  struct Case {
+    const char* name;
+    std::vector<Poly> contours;
+    int clip[4] = {0, 0, 800, 600};
+    double sx = 1, sy = 1;  // the object's scale (the core gets the scaled points)
+  };
+  // Vertices on exact halves of the sub-pixel unit (1/1024 pixel), where rounding decides,
+  // on both sides of zero.
+  const double u = 0.5 / 1024;
+  const Poly halves = {{-3 - 5 * u, 40 + 3 * u}, {120 + 7 * u, 2 + u}, {300 - 9 * u, 90 - 11 * u},
+                       {150 + 13 * u, 200 - u}, {10 - 3 * u, 150 + 5 * u}};
+  const Case cases[] = {
+      {"small star", {RegularPolygon(40.3, 30.7, 20.2, 5, 0.1), RegularPolygon(40.3, 30.7, 8.1, 40)}},
+      {"ring in the direct grid", {RegularPolygon(300.2, 280.1, 190.5, 600), Reversed(RegularPolygon(301.7, 279.4, 150.3, 500))}},
+      {"box past 2^18 pixels", {Rotated(Rect(150.3, 150.6, 650.2, 450.9), 400, 300, 0.61)}},
+      {"large ring", {RegularPolygon(400.2, 300.1, 290.5, 900), Reversed(RegularPolygon(401.7, 299.4, 250.3, 700))}},
+      {"past the canvas", {Rotated(Rect(-90.5, 20.25, 900.75, 80.5), 400, 50, 0.2)}},
+      {"across a clip box", {RegularPolygon(300.3, 250.8, 240.1, 7, 0.3), Reversed(RegularPolygon(310.2, 240.6, 90.4, 60))},
+       {120, 90, 430, 380}},
+      {"left of a clip box", {Rotated(Rect(20.3, 100.4, 300.6, 200.7), 160, 150, 0.4)}, {310, 50, 600, 300}},
+      {"vertices on half units", {halves}},
+      {"scaled", {halves, RegularPolygon(200.3, 100.1, 60.7, 50)}, {0, 0, 800, 600}, 1.37, 0.61},
+  };
+  const int w = 800, h = 600;
+  Canvas c(w, h);
+  vantor::raster::CoverageRasterizer core;
+  std::vector<uint8_t> mask(static_cast<size_t>(w) * h);
+  for (const Case& k : cases) {
+    c.ops()->SetClipBox(c.o(), k.clip[0], k.clip[1], k.clip[2], k.clip[3]);
+    core.SetClipBox(k.clip[0], k.clip[1], k.clip[2], k.clip[3]);
+    c.Clear();
+    c.ops()->ResetTransform(c.o());
+    c.ops()->Scale(c.o(), k.sx, k.sy);
+    c.ops()->ResetPath(c.o());
+    core.Reset();
+    // The object's transform: x' = sx x + 0 y + 0 (so the core is given the same doubles).
+    auto X = [&](const raster_ref::Pt& q) { return k.sx * q.x + 0 * q.y + 0.0; };
+    auto Y = [&](const raster_ref::Pt& q) { return 0 * q.x + k.sy * q.y + 0.0; };
+    for (const Poly& p : k.contours) {
+      c.ops()->MoveTo(c.o(), p[0].x, p[0].y);
+      core.MoveTo(X(p[0]), Y(p[0]));
+      for (size_t i = 1; i < p.size(); ++i) {
+        c.ops()->LineTo(c.o(), p[i].x, p[i].y);
+        core.LineTo(X(p[i]), Y(p[i]));
+      }
+      c.ops()->ClosePath(c.o());
+    }
+    c.ops()->SetFillColor(c.o(), kWhite);
+    c.ops()->DrawPath(c.o(), 0);
+    std::fill(mask.begin(), mask.end(), 0);
+    core.RenderMask(vantor::raster::FillRule::NonZero, mask.data(), w, h, w);
+    size_t covered = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint32_t m = mask[static_cast<size_t>(y) * w + x];
+        covered += m != 0;
+        ASSERT_EQ(c.Px(x, y), m * 0x01010101u) << k.name << " at " << x << "," << y;
+      }
+    if (std::string(k.name) != "left of a clip box") {
+      EXPECT_GT(covered, 1000u) << k.name;
     }
   }
 }
