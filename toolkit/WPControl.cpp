@@ -2,6 +2,7 @@
 // edges. The forms live in WPControl_Forms.cpp, the plugin container in
 // WPControl_Plugin.cpp.
 #include "toolkit/WPControl.h"
+#include "toolkit/WPControl_p.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,9 @@ TDIBColor OpaqueOf(vcl::TColor Color) {
   const auto c = static_cast<uint32_t>(vcl::ColorToRGB(Color));
   return 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
 }
+}  // namespace
 
+namespace wpdetail {
 bool IsCommonDialogRunning() {
   // A system dialog of this thread is up when the active window has the dialog class.
   HWND a = GetActiveWindow();
@@ -30,7 +33,39 @@ bool IsCommonDialogRunning() {
   GetClassNameW(a, cls, 16);
   return wcscmp(cls, L"#32770") == 0 && !vcl::FindControl(a);
 }
-}  // namespace
+
+void RouteWheelCommand(TWinControl* Self, TMessage& m) {
+  if (m.Result != 0 || Self->ControlState.Contains(vcl::csPanning)) return;
+  if (GetCapture()) {
+    m.Result = 1;
+    return;
+  }
+  Self->ControlState.Include(vcl::csPanning);
+  TControlWatch self(Self);
+  const TPoint pos = vcl::LParamToPoint(m.LParam);
+  TControl* target = vcl::FindDragTarget(pos, false);
+  if (target && target != Self) m.Result = target->Perform(vcl::CM_MOUSEWHEEL, m.WParam, m.LParam);
+  if (!self.Alive()) return;
+  Self->ControlState.Exclude(vcl::csPanning);
+  if (m.Result == 0)
+    Self->DoMouseWheel(vcl::TShiftState::FromMask(m.WParamLo()), static_cast<int16_t>(m.WParamHi()), pos);
+  m.Result = 1;
+}
+
+bool WheelToControlUnderMouse(TWinControl* Self, TMessage& m) {
+  if (m.Result != 0) return false;
+  if (GetCapture()) {
+    m.Result = 1;
+    return false;
+  }
+  const TPoint pos = vcl::LParamToPoint(m.LParam);
+  TControl* target = vcl::FindDragTarget(pos, false);
+  if (target && target != Self &&
+      target->DoMouseWheel(vcl::TShiftState::FromMask(m.WParamLo()), static_cast<int16_t>(m.WParamHi()), pos))
+    m.Result = 1;
+  return m.Result == 0;
+}
+}  // namespace wpdetail
 
 const vcl::TEnumInfo WPControlOptionInfo{"TWPControlOption", kOptionNames};
 
@@ -303,7 +338,7 @@ void TWPControl::Dispatch(TMessage& m) {
       TExtraQuickCustomControl::Dispatch(m);
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(m.LParam);
       if (pos && options_.Contains(wpSnapChildren) && !(pos->flags & SWP_NOSIZE) &&
-          (pos->cx != Width() || pos->cy != Height()) && !IsCommonDialogRunning())
+          (pos->cx != Width() || pos->cy != Height()) && !wpdetail::IsCommonDialogRunning())
         SnapChildForms(*pos);
       return;
     }
@@ -415,40 +450,13 @@ void TWPControlForm::Dispatch(TMessage& m) {
       }
       return;
     }
-    case vcl::CM_MOUSEWHEEL: {
-      if (m.Result != 0 || ControlState.Contains(vcl::csPanning)) return;
-      if (GetCapture()) {
-        m.Result = 1;
-        return;
-      }
-      ControlState.Include(vcl::csPanning);
-      TControlWatch self(this);
-      const TPoint pos = vcl::LParamToPoint(m.LParam);
-      TControl* target = vcl::FindDragTarget(pos, false);
-      if (target && target != this) m.Result = target->Perform(vcl::CM_MOUSEWHEEL, m.WParam, m.LParam);
-      if (!self.Alive()) return;
-      ControlState.Exclude(vcl::csPanning);
-      if (m.Result == 0)
-        DoMouseWheel(vcl::TShiftState::FromMask(m.WParamLo()), static_cast<int16_t>(m.WParamHi()), pos);
-      m.Result = 1;
-      return;
-    }
+    case vcl::CM_MOUSEWHEEL: return wpdetail::RouteWheelCommand(this, m);
   }
   TWPControl::Dispatch(m);
 }
 
 void TWPControlForm::MouseWheelHandler(TMessage& m) {
-  if (m.Result != 0) return;
-  if (GetCapture()) {
-    m.Result = 1;
-    return;
-  }
-  const TPoint pos = vcl::LParamToPoint(m.LParam);
-  TControl* target = vcl::FindDragTarget(pos, false);
-  if (target && target != this &&
-      target->DoMouseWheel(vcl::TShiftState::FromMask(m.WParamLo()), static_cast<int16_t>(m.WParamHi()), pos))
-    m.Result = 1;
-  if (m.Result == 0) {
+  if (wpdetail::WheelToControlUnderMouse(this, m)) {
     TWPControl::MouseWheelHandler(m);
     m.Result = 1;
   }

@@ -6,6 +6,7 @@
 
 #include "platform/TouchTools.h"
 #include "toolkit/WPControl.h"
+#include "toolkit/WPControl_p.h"
 #include "vcl/Application.h"
 #include "vcl/Screen.h"
 
@@ -18,14 +19,6 @@ constexpr TQuickFlags kNoAutoFocus = 1u << 14;
 constexpr TQuickFlags kBufferedTop = qfNoFlicker | qfPaintRoot;
 
 TCustomWPForm* gCurrentWPForm = nullptr;
-
-bool IsCommonDialogRunning() {
-  HWND a = GetActiveWindow();
-  if (!a) return false;
-  wchar_t cls[16] = {};
-  GetClassNameW(a, cls, 16);
-  return wcscmp(cls, L"#32770") == 0 && !vcl::FindControl(a);
-}
 
 bool IsAltDown() { return GetKeyState(VK_MENU) < 0; }
 bool MovesLeft(int Edge) { return Edge == 1 || Edge == 4 || Edge == 7; }
@@ -502,7 +495,7 @@ void TCustomWPForm::WMWindowPosChanging(TMessage& m) {
   if (wp->flags & SWP_NOMOVE) wp->x = Left(), wp->y = Top();
   if (wp->flags & SWP_NOSIZE) wp->cx = Width(), wp->cy = Height();
   const int x = wp->x, y = wp->y, cx = wp->cx, cy = wp->cy;
-  if (!IsCommonDialogRunning()) {
+  if (!wpdetail::IsCommonDialogRunning()) {
     ConstrainPosition(wp->x, wp->y, wp->cy, wp->cx);
     bool use = true;
     if (HandleAllocated()) {

@@ -1,6 +1,7 @@
 // The hidden form of a plugin editor and the two moves of its panel between the host's
 // window and the form.
 #include "toolkit/WPControl.h"
+#include "toolkit/WPControl_p.h"
 #include "vcl/Colors.h"
 
 namespace vantor {
@@ -63,40 +64,13 @@ void TPluginSupportForm::Dispatch(TMessage& m) {
       if (m.Msg == vcl::CN_KEYDOWN ? DoKeyDown(k) : DoKeyUp(k)) m.Result = 1;
       return;
     }
-    case vcl::CM_MOUSEWHEEL: {
-      if (m.Result != 0 || ControlState.Contains(vcl::csPanning)) return;
-      if (GetCapture()) {
-        m.Result = 1;
-        return;
-      }
-      ControlState.Include(vcl::csPanning);
-      TControlWatch self(this);
-      const TPoint pos = vcl::LParamToPoint(m.LParam);
-      TControl* target = vcl::FindDragTarget(pos, false);
-      if (target && target != this) m.Result = target->Perform(vcl::CM_MOUSEWHEEL, m.WParam, m.LParam);
-      if (!self.Alive()) return;
-      ControlState.Exclude(vcl::csPanning);
-      if (m.Result == 0)
-        DoMouseWheel(vcl::TShiftState::FromMask(m.WParamLo()), static_cast<int16_t>(m.WParamHi()), pos);
-      m.Result = 1;
-      return;
-    }
+    case vcl::CM_MOUSEWHEEL: return wpdetail::RouteWheelCommand(this, m);
   }
   TCustomWPForm::Dispatch(m);
 }
 
 void TPluginSupportForm::MouseWheelHandler(TMessage& m) {
-  if (m.Result != 0) return;
-  if (GetCapture()) {
-    m.Result = 1;
-    return;
-  }
-  const TPoint pos = vcl::LParamToPoint(m.LParam);
-  TControl* target = vcl::FindDragTarget(pos, false);
-  if (target && target != this &&
-      target->DoMouseWheel(vcl::TShiftState::FromMask(m.WParamLo()), static_cast<int16_t>(m.WParamHi()), pos))
-    m.Result = 1;
-  if (m.Result == 0) {
+  if (wpdetail::WheelToControlUnderMouse(this, m)) {
     TCustomWPForm::MouseWheelHandler(m);
     m.Result = 1;
   }
