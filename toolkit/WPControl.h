@@ -208,6 +208,7 @@ class TCustomWPForm : public vcl::TForm {
   void WMWindowPosChanging(TMessage& m);
   void WMNCCalcSize(TMessage& m);
   void WMSizing(TMessage& m);
+  bool TouchHitTest(TMessage& m);
   TRect SnapArea() const;
   TRect windowBorder_;
   TRect ncBorder_;

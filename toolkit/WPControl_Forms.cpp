@@ -477,6 +477,51 @@ void TCustomWPForm::CreateWindowHandle(const vcl::TCreateParams& Params) {
   UpdateWindowStyles();
 }
 
+// The best touch target among the border strips that size the form (or the whole form)
+// and the windowless children that take touch.
+bool TCustomWPForm::TouchHitTest(TMessage& m) {
+  const auto evaluate = TouchFunctions.EvaluateProximityToRect;
+  const auto pack = TouchFunctions.PackTouchHitTestingProximityEvaluation;
+  if (!evaluate || !pack || !m.LParam || !HandleAllocated()) return false;
+  const auto* input = reinterpret_cast<const TOUCH_HIT_TESTING_INPUT*>(m.LParam);
+  TOUCH_HIT_TESTING_PROXIMITY_EVALUATION best{};
+  best.score = 4095;
+  best.adjustedPoint = input->point;
+  const auto consider = [&](const RECT& r) {
+    TOUCH_HIT_TESTING_PROXIMITY_EVALUATION p{};
+    if (!IsRectEmpty(&r) && evaluate(&r, input, &p) && p.score <= best.score) best = p;
+  };
+  constexpr TQuickFlags both = qfSolid | qfTouchTarget;
+  const bool whole = (canvasFlags_ & both) == both;
+  if (whole || IsResizableWithBorder()) {
+    // The window's own rectangle on screen: the border strips lie outside the client.
+    RECT w;
+    GetWindowRect(Handle(), &w);
+    const TRect& b = ncBorder_;
+    if (whole) {
+      consider(w);
+    } else {
+      if (minMax_.Top != minMax_.Bottom) {
+        consider({w.left, w.top, w.right, w.top + b.Top});
+        consider({w.left, w.bottom - b.Bottom, w.right, w.bottom});
+      }
+      if (minMax_.Left != minMax_.Right) {
+        consider({w.left, w.top, w.left + b.Left, w.bottom});
+        consider({w.right - b.Right, w.top, w.right, w.bottom});
+      }
+    }
+  }
+  for (int i = 0; i < GraphicControlCount(); ++i) {
+    TControl* c = Controls(i);
+    if ((c->QuickFlags & both) != both || !c->Visible() || !c->Enabled()) continue;
+    const TRect cr = c->ClientRect();
+    const TPoint o = c->ClientToScreen({0, 0});
+    consider({cr.Left + o.X, cr.Top + o.Y, cr.Right + o.X, cr.Bottom + o.Y});
+  }
+  m.Result = pack(input, &best);
+  return true;
+}
+
 void TCustomWPForm::WMNCCalcSize(TMessage& m) {
   const bool docked = Parent() && DragKind == vcl::dkDock;
   if (useWindowBorder_ && !docked) {
@@ -565,6 +610,9 @@ void TCustomWPForm::Dispatch(TMessage& m) {
       HandleTouchMessage(this, m);
       DefaultHandler(m);
       return;
+    case vcl::WM_TOUCHHITTESTING_:
+      if (TouchHitTest(m)) return;
+      break;
     case WM_GESTURENOTIFY:
       if (PopupGestureNotify && PopupGestureNotify(this, m)) return;
       break;

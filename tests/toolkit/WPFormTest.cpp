@@ -286,6 +286,38 @@ TEST_F(Forms, FormFilesCarryTheFormProperties) {
   EXPECT_EQ(plain->Options(), (TWPControlOptions{wpPlainBackground, wpMovable})) << "the preset";
 }
 
+TEST_F(Forms, ShownWithoutActivationTheActiveWindowStays) {
+  TCustomWPForm* active = Form(100, 100, 200, 100);
+  active->Show();
+  SetActiveWindow(active->Handle());
+  Pump();
+  ASSERT_EQ(GetActiveWindow(), active->Handle());
+  TCustomWPForm* tip = Form(400, 100, 100, 50);
+  tip->ShowNoActivate = true;
+  tip->Show();
+  Pump();
+  EXPECT_TRUE(IsWindowVisible(tip->Handle()));
+  EXPECT_EQ(GetActiveWindow(), active->Handle());
+  tip->BringToFront();
+  Pump();
+  EXPECT_EQ(GetActiveWindow(), active->Handle()) << "raised without activation too";
+}
+
+TEST_F(Forms, ScalingScalesLimitsBorderAndCaptionSize) {
+  TCustomWPForm* f = Form(100, 100, 200, 100, {2, 3, 2, 3});
+  f->SetMinMax({100, 60, 400, 300});
+  f->SetCaptionSize({80, 20});
+  f->SnapBuffer = 8;
+  const int left = f->Left();
+  f->ChangeScale(2, 1);
+  EXPECT_EQ(f->Left(), left - 2) << "in place, then centred on the border that grew by 2";
+  EXPECT_EQ(f->MinMax(), TRect(200, 120, 800, 600));
+  EXPECT_EQ(f->WindowBorderRect(), TRect(4, 6, 4, 6));
+  EXPECT_EQ(f->CaptionSize().X, 160) << "not reset by the new limits";
+  EXPECT_EQ(f->CaptionSize().Y, 40);
+  EXPECT_EQ(f->SnapBuffer, 16);
+}
+
 // A windowless control that counts the wheel it takes.
 class TWheelCounter : public TQuickGraphicControl {
  public:
