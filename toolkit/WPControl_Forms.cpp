@@ -9,6 +9,7 @@
 #include "toolkit/WPControl_p.h"
 #include "vcl/Application.h"
 #include "vcl/Screen.h"
+#include "vcl/SysInit.h"
 
 namespace vantor {
 
@@ -46,6 +47,16 @@ TRect VirtualWorkArea() {
   }();
   return area;
 }
+
+namespace {
+// Unit start-up: the reachable area is taken once, and modal forms get their owners
+// automatically.
+void InitWPForms() {
+  (void)VirtualWorkArea();
+  vcl::Application()->ModalPopupMode = vcl::pmAuto;
+}
+const vcl::TUnitRegistration kWPFormsUnit("WPControl", vcl::urForms, &InitWPForms, nullptr);
+}  // namespace
 
 // ---- TCustomWPForm ----------------------------------------------------------------------------
 
