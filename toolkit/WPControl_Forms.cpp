@@ -533,6 +533,14 @@ bool TCustomWPForm::TouchHitTest(TMessage& m) {
   return true;
 }
 
+// A child form whose window is made while it is already showing counts as showing from
+// its creation on, and the framework's showing notice never comes: send it here so that
+// the form's show handling (and its focus) runs.
+void TCustomWPForm::CreateWnd() {
+  vcl::TForm::CreateWnd();
+  if ((Parent() || ParentWindow()) && HandleAllocated() && Showing()) Perform(vcl::CM_SHOWINGCHANGED, 0, 0);
+}
+
 void TCustomWPForm::WMNCCalcSize(TMessage& m) {
   const bool docked = Parent() && DragKind == vcl::dkDock;
   if (useWindowBorder_ && !docked) {

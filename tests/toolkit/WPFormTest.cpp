@@ -350,6 +350,62 @@ TEST_F(Forms, TheWheelGoesUnderTheMouseAndWaitsForTheCaptureUnlessAsked) {
   ReleaseCapture();
 }
 
+TEST_F(Forms, ChildFormsTakeTheFocusWhenShownAndHandItOnWhenHidden) {
+  TCustomWPForm* top = Form(100, 100, 400, 300);
+  top->Show();
+  Pump();
+  auto child = [&](int l) {
+    auto* f = new TUnpaintedWPForm(owner);
+    f->SetBorderStyle(vcl::bsNone);
+    f->SetBounds(l, 10, 100, 100);
+    f->SetParent(top);
+    return f;
+  };
+  TUnpaintedWPForm* a = child(10);
+  TUnpaintedWPForm* b = child(150);
+  a->Show();
+  Pump();
+  EXPECT_EQ(GetFocus(), a->Handle());
+  b->Show();
+  Pump();
+  EXPECT_EQ(GetFocus(), b->Handle());
+  EXPECT_EQ(top->ActiveControl(), b);
+  b->Hide();
+  Pump();
+  EXPECT_EQ(GetFocus(), a->Handle()) << "the topmost other visible sibling";
+  // A child form marked never to take the focus by itself leaves it where it is.
+  TUnpaintedWPForm* quiet = child(260);
+  quiet->SetCanvasFlags(quiet->CanvasFlags() | (1u << 14));
+  quiet->Show();
+  Pump();
+  EXPECT_EQ(GetFocus(), a->Handle());
+}
+
+TEST_F(Forms, NormalInnerBoundsStandForTheRestoredForm) {
+  TCustomWPForm* f = Form(100, 100, 300, 200, {4, 4, 4, 4});
+  f->SetMinMax({100, 60, 8192, 8192});
+  f->SetCaptionSize({100, 20});
+  f->Show();
+  Pump();
+  TRect r;
+  EXPECT_EQ(f->GetNormalInnerBounds(r), 0);
+  EXPECT_EQ(r, TRect(100, 100, 400, 300));
+  f->SetCaptionized(true);
+  EXPECT_EQ(f->GetNormalInnerBounds(r), 0);
+  EXPECT_EQ(r, TRect(100, 100, 400, 300)) << "a collapsed form answers its size to come back to";
+  f->SetCaptionized(false);
+  f->SetMaximized(true);
+  Pump();
+  EXPECT_EQ(f->GetNormalInnerBounds(r), 2);
+  EXPECT_EQ(r, TRect(100, 100, 400, 300));
+  f->SetNormalInnerBounds(50, 60, 200, 100);
+  f->SetMaximized(false);
+  Pump();
+  EXPECT_EQ(f->Left() + 4, 50);
+  EXPECT_EQ(f->ClientWidth(), 200);
+  EXPECT_EQ(f->ClientHeight(), 100);
+}
+
 TEST_F(Forms, TheCaptionControlFollowsTheCaption) {
   auto* f = new TUnpaintedWPForm(owner);
   f->SetBorderStyle(vcl::bsNone);
