@@ -650,13 +650,30 @@ void TCustomWPForm::Dispatch(TMessage& m) {
       m.Result = 0;
       return;
     }
-    case vcl::CM_SHOWINGCHANGED:
+    case vcl::CM_SHOWINGCHANGED: {
       if (!Parent() && !ParentWindow() && Visible() && ShowNoActivate && HandleAllocated() &&
           !IsWindowVisible(Handle())) {
         static const int cmds[] = {SW_SHOWNOACTIVATE, SW_SHOWMINNOACTIVE, SW_SHOWMAXIMIZED};
         ShowWindow(Handle(), cmds[WindowState()]);
       }
-      break;
+      // The system's minimize and restore animation would play on the main form's
+      // own frame: it is off while the form is shown or hidden.
+      ANIMATIONINFO anim{sizeof anim, 0};
+      const bool quiet = BorderStyle() != vcl::bsNone && vcl::Application()->MainForm() == this &&
+                         SystemParametersInfoW(SPI_GETANIMATION, sizeof anim, &anim, 0) && anim.iMinAnimate;
+      struct TAnimationOff {
+        ANIMATIONINFO* Saved;
+        ~TAnimationOff() {
+          if (Saved) SystemParametersInfoW(SPI_SETANIMATION, sizeof *Saved, Saved, 0);
+        }
+      } restore{quiet ? &anim : nullptr};
+      if (quiet) {
+        ANIMATIONINFO off{sizeof off, 0};
+        SystemParametersInfoW(SPI_SETANIMATION, sizeof off, &off, 0);
+      }
+      vcl::TForm::Dispatch(m);
+      return;
+    }
     case vcl::CM_CONTROLCHANGE:
       if (auto* c = reinterpret_cast<TControl*>(m.WParam); c && HandleAllocated()) {
         const TRect r = c->BoundsRect();

@@ -15,6 +15,7 @@ namespace {
 using namespace tktest;
 using vcl::TComponent;
 using vcl::TObject;
+using vcl::TPoint;
 using vcl::TRect;
 using vcltest::Pump;
 
@@ -404,6 +405,47 @@ TEST_F(Forms, NormalInnerBoundsStandForTheRestoredForm) {
   EXPECT_EQ(f->Left() + 4, 50);
   EXPECT_EQ(f->ClientWidth(), 200);
   EXPECT_EQ(f->ClientHeight(), 100);
+}
+
+// While the modal form runs: a right press on its border, then (should that not end the
+// loop) a plain close after a while.
+TUnpaintedWPForm* gModal = nullptr;
+void CALLBACK PressOnBorder(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  // Moved and pressed in one input, so that a test in another process moving the
+  // pointer meanwhile cannot send the press elsewhere.
+  const TPoint p{gModal->Left() + 2, gModal->Top() + 40};
+  INPUT in[2]{};
+  in[0].type = in[1].type = INPUT_MOUSE;
+  in[0].mi.dx = MulDiv(p.X, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  in[0].mi.dy = MulDiv(p.Y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_RIGHTDOWN;
+  in[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+  SendInput(2, in, sizeof in[0]);
+}
+void CALLBACK GiveUp(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  if (gModal->ModalResult() == vcl::mrNone) gModal->SetModalResult(vcl::mrOk);
+}
+
+TEST_F(Forms, ARightPressOnTheBorderCancelsTheModalForm) {
+  for (bool cancels : {true, false}) {
+    SCOPED_TRACE(cancels);
+    auto* f = new TUnpaintedWPForm(owner);
+    f->SetBorderStyle(vcl::bsNone);
+    f->SetBounds(820, 620, 180, 100);  // away from where the other tests put their windows
+    f->HandleNeeded();
+    f->SetWindowBorder({6, 6, 6, 6});
+    f->CancelModalOnNCRightClick = cancels;
+    gModal = f;
+    const UINT_PTR press = SetTimer(nullptr, 0, 150, PressOnBorder);
+    const UINT_PTR giveUp = SetTimer(nullptr, 0, 700, GiveUp);
+    EXPECT_EQ(f->ShowModal(), cancels ? vcl::mrCancel : vcl::mrOk);
+    KillTimer(nullptr, press);
+    KillTimer(nullptr, giveUp);
+    Pump(50);
+    gModal = nullptr;
+  }
 }
 
 TEST_F(Forms, TheCaptionControlFollowsTheCaption) {
