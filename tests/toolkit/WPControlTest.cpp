@@ -139,7 +139,10 @@ class TKeyHost {
       return RegisterClassW(&wc) != 0;
     }();
     (void)registered;
-    top = CreateWindowExW(0, L"WPKeyHost", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 30, 40, 520, 300,
+    // Topmost: the wheel goes by screen position, and tests of other processes put
+    // their windows on the same screen.
+    top = CreateWindowExW(WS_EX_TOPMOST, L"WPKeyHost", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 470, 250,
+                          520, 300,
                           nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     child = CreateWindowExW(0, L"WPKeyHost", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, 500, 280, top,
                             nullptr, GetModuleHandleW(nullptr), nullptr);

@@ -331,8 +331,11 @@ class TWheelCounter : public TQuickGraphicControl {
 };
 
 TEST_F(Forms, TheWheelGoesUnderTheMouseAndWaitsForTheCaptureUnlessAsked) {
-  TCustomWPForm* f = Form(100, 100, 300, 200);
+  // The wheel goes by screen position: the form lies on top of any window of another
+  // test running beside this one.
+  TCustomWPForm* f = Form(660, 420, 300, 200);
   f->Show();
+  SetWindowPos(f->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   auto* knob = new TWheelCounter(owner);
   knob->SetBounds(20, 20, 50, 50);
   knob->SetParent(f);
@@ -414,6 +417,7 @@ void CALLBACK PressOnBorder(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
   // Moved and pressed in one input, so that a test in another process moving the
   // pointer meanwhile cannot send the press elsewhere.
+  SetWindowPos(gModal->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   const TPoint p{gModal->Left() + 2, gModal->Top() + 40};
   INPUT in[2]{};
   in[0].type = in[1].type = INPUT_MOUSE;
