@@ -107,11 +107,17 @@ function(vantor_strip_product target)
     VERBATIM)
 endfunction()
 
-# vantor_test(NAME n SOURCES ... [LIBS ...] [LABELS ...] [NO_MAIN])
+# vantor_test(NAME n SOURCES ... [LIBS ...] [LABELS ...] [NO_MAIN] [SCREEN])
 # A GoogleTest executable. In the Windows tree it runs under Wine (through the
 # toolchain's emulator); in the native tree it runs under the sanitizers.
 function(vantor_test)
-  cmake_parse_arguments(T "NO_MAIN" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "NO_MAIN;SCREEN" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  # SCREEN: the cases look windows up by screen position, so they never run beside
+  # other such tests (the desktop is shared by every process of the prefix).
+  set(screen)
+  if(T_SCREEN)
+    set(screen RESOURCE_LOCK desktop)
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   vantor_target_defaults(${T_NAME})
   if(T_NO_MAIN)
@@ -134,7 +140,7 @@ function(vantor_test)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${VANTOR_TEST_DIR}
-    PROPERTIES LABELS "${labels}" TIMEOUT 300)
+    PROPERTIES LABELS "${labels}" TIMEOUT 300 ${screen})
 endfunction()
 
 # vantor_fuzzer(NAME n SOURCES ... [LIBS ...] SEEDS folder [DICT file] [RUNS n] [MAX_LEN bytes]
