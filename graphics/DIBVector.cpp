@@ -27,10 +27,34 @@ TRect EllipseBox(const TDIBSurface& S, double CX, double CY, double RX, double R
   return r.IsEmpty() ? TRect{} : r;
 }
 
+TWorkRows::TStore& TWorkRows::ThreadStore() {
+  thread_local TStore store;
+  return store;
+}
+
 TWorkRows::TWorkRows(int Width, int Count) : Width_(Width) {
   Stride_ = (std::max(Width, 1) + 7) & ~7;
-  Floats_.assign(static_cast<size_t>(Stride_) * Count, 0.0f);
-  Weights_.assign(static_cast<size_t>(Stride_), 0);
+  const size_t floats = static_cast<size_t>(Stride_) * Count, weights = static_cast<size_t>(Stride_);
+  TStore& store = ThreadStore();
+  std::vector<float>* f = &OwnFloats_;
+  std::vector<int32_t>* w = &OwnWeights_;
+  // A primitive drawn from inside another's rows (never today) gets rows of its own.
+  if (!store.InUse) {
+    store.InUse = true;
+    Store_ = &store;
+    f = &store.Floats;
+    w = &store.Weights;
+  }
+  if (f->size() < floats) f->resize(floats);
+  if (w->size() < weights) w->resize(weights);
+  Floats_ = f->data();
+  Weights_ = w->data();
+  std::fill_n(Floats_, floats, 0.0f);
+  std::fill_n(Weights_, weights, 0);
+}
+
+TWorkRows::~TWorkRows() {
+  if (Store_) Store_->InUse = false;
 }
 
 void TWorkRows::SquaredOffsets(int Row, float Start) {
@@ -42,7 +66,7 @@ void TWorkRows::Offsets(int Row, float Start) { ippsVectorSlope_32f(Data(Row), W
 
 // Rounds Count floats of Row to weights and limits them to Limit.
 int32_t* TWorkRows::ToWeights(int Row, int First, int Count, int Limit) {
-  int32_t* w = Weights_.data() + First;
+  int32_t* w = Weights_ + First;
   ippsConvert_32f32s_Sfs(Data(Row) + First, w, Count, ippRndNear, 0);
   ippsThreshold_GT_32s_I(w, Count, Limit);
   return w;
@@ -245,25 +269,48 @@ void FillGlow(TDIBSurface& S, TDIBColor Color, float CX, float CY, float Radius,
   const int n = box.Width();
   TWorkRows W(n, 3);
   W.SquaredOffsets(0, box.Left - CX);
-  float *d = W.Data(1), *m = W.Data(2);
   const bool grey = IsGreyAdd(S, Color);
-  for (int y = box.Top; y < box.Bottom; ++y) {
+  // Weights are 0 where the distance is at most r - 1 (the mask) or at least R (the
+  // profile): per row only the spans between, widened by a pixel, are computed. Past a
+  // radius of 1024 float distances are too coarse for that margin: whole rows.
+  const double inner = static_cast<double>(r) - 1;
+  const bool spans = R < 1024;
+  auto span = [&](int y, int i0, int count) {
+    if (count <= 0) return;
     const float dy = y - CY;
-    ippsAddC_32f(W.Data(0), dy * dy, d, n);
-    ippsSqrt_32f_A21(d, d, n);
-    ippsAddC_32f(d, 1.0f - r, m, n);  // mask = clamp(d - (r - 1), 0, 1)
-    ippsThreshold_GT_32f_I(m, n, 1.0f);
-    ippsThreshold_LT_32f_I(m, n, 0.0f);
-    ippsSubCRev_32f_I(R, d, n);  // u = (R - d) / (R - r)
-    ippsMulC_32f_I(1.0f / (R - r), d, n);
-    GlowProfile(d, n, Curve);
-    ippsMul_32f_I(m, d, n);
-    ippsMulC_32f_I(256.0f * Alpha, d, n);
-    int32_t* w = W.ToWeights(1, 0, n, 256);
+    float *d = W.Data(1) + i0, *m = W.Data(2) + i0;
+    ippsAddC_32f(W.Data(0) + i0, dy * dy, d, count);
+    ippsSqrt_32f_A21(d, d, count);
+    ippsAddC_32f(d, 1.0f - r, m, count);  // mask = clamp(d - (r - 1), 0, 1)
+    ippsThreshold_GT_32f_I(m, count, 1.0f);
+    ippsThreshold_LT_32f_I(m, count, 0.0f);
+    ippsSubCRev_32f_I(R, d, count);  // u = (R - d) / (R - r)
+    ippsMulC_32f_I(1.0f / (R - r), d, count);
+    GlowProfile(d, count, Curve);
+    ippsMul_32f_I(m, d, count);
+    ippsMulC_32f_I(256.0f * Alpha, d, count);
+    int32_t* w = W.ToWeights(1, i0, count, 256);
     if (grey)
-      AddGrey(S, y, box.Left, n, w, Color);
+      AddGrey(S, y, box.Left + i0, count, w, Color);
     else
-      ApplyWeights(S, y, box.Left, n, w, Color, false);
+      ApplyWeights(S, y, box.Left + i0, count, w, Color, false);
+  };
+  for (int y = box.Top; y < box.Bottom; ++y) {
+    const double dy = y - static_cast<double>(CY), dy2 = dy * dy;
+    const double xo = std::sqrt(std::max(static_cast<double>(R) * R - dy2, 0.0));
+    const double hh = inner > 0 ? inner * inner - dy2 : -1;
+    int a0 = 0, a1 = n, b0 = n, b1 = n;
+    if (spans && hh > 0) {
+      const double xh = std::sqrt(hh);
+      SpanOf(box, CX, -xo, -xh, a0, a1);
+      SpanOf(box, CX, xh, xo, b0, b1);
+      if (b0 <= a1) a1 = b1, b0 = b1;
+    } else if (spans) {
+      SpanOf(box, CX, -xo, xo, a0, a1);
+      b0 = b1 = a1;
+    }
+    span(y, a0, a1 - a0);
+    span(y, b0, b1 - b0);
   }
 }
 

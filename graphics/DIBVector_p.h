@@ -1,5 +1,6 @@
 // Row machinery shared by the primitives: the clipped bounding box of a circle or ellipse,
-// float work rows (allocated per call, as long as the box is wide rounded up to 8) and the
+// float work rows (as long as the box is wide rounded up to 8, zeroed, taken from a
+// per-thread store that grows and is kept, so that a paint allocates nothing) and the
 // application of integer weights through the bound accessors.
 #pragma once
 
@@ -20,7 +21,10 @@ TRect EllipseBox(const TDIBSurface& S, double CX, double CY, double RX, double R
 class TWorkRows {
  public:
   TWorkRows(int Width, int Count);
-  float* Data(int Row) { return Floats_.data() + static_cast<size_t>(Row) * Stride_; }
+  ~TWorkRows();
+  TWorkRows(const TWorkRows&) = delete;
+  TWorkRows& operator=(const TWorkRows&) = delete;
+  float* Data(int Row) { return Floats_ + static_cast<size_t>(Row) * Stride_; }
   // Row = (Start + i)^2, and Start + i.
   void SquaredOffsets(int Row, float Start);
   void Offsets(int Row, float Start);
@@ -29,10 +33,20 @@ class TWorkRows {
   int32_t* ToWeights(int Row, int First, int Count, int Limit);
 
  private:
+  struct TStore {
+    std::vector<float> Floats;
+    std::vector<int32_t> Weights;
+    bool InUse = false;
+  };
+  static TStore& ThreadStore();
+
   int Width_;
   int Stride_;
-  std::vector<float> Floats_;
-  std::vector<int32_t> Weights_;
+  TStore* Store_ = nullptr;  // the thread's store, or 0 when the rows are the object's own
+  std::vector<float> OwnFloats_;
+  std::vector<int32_t> OwnWeights_;
+  float* Floats_;
+  int32_t* Weights_;
 };
 
 // Weights of 0 or less leave the pixel alone; with SetAbove255 a weight above 255 goes to
