@@ -27,34 +27,23 @@ TRect EllipseBox(const TDIBSurface& S, double CX, double CY, double RX, double R
   return r.IsEmpty() ? TRect{} : r;
 }
 
-TWorkRows::TStore& TWorkRows::ThreadStore() {
-  thread_local TStore store;
-  return store;
-}
-
 TWorkRows::TWorkRows(int Width, int Count) : Width_(Width) {
   Stride_ = (std::max(Width, 1) + 7) & ~7;
   const size_t floats = static_cast<size_t>(Stride_) * Count, weights = static_cast<size_t>(Stride_);
-  TStore& store = ThreadStore();
-  std::vector<float>* f = &OwnFloats_;
-  std::vector<int32_t>* w = &OwnWeights_;
-  // A primitive drawn from inside another's rows (never today) gets rows of its own.
-  if (!store.InUse) {
-    store.InUse = true;
-    Store_ = &store;
-    f = &store.Floats;
-    w = &store.Weights;
+  if (floats <= kLocalFloats) {
+    Floats_ = LocalFloats_;
+    std::fill_n(Floats_, floats, 0.0f);
+  } else {
+    HeapFloats_.assign(floats, 0.0f);
+    Floats_ = HeapFloats_.data();
   }
-  if (f->size() < floats) f->resize(floats);
-  if (w->size() < weights) w->resize(weights);
-  Floats_ = f->data();
-  Weights_ = w->data();
-  std::fill_n(Floats_, floats, 0.0f);
-  std::fill_n(Weights_, weights, 0);
-}
-
-TWorkRows::~TWorkRows() {
-  if (Store_) Store_->InUse = false;
+  if (weights <= kLocalWeights) {
+    Weights_ = LocalWeights_;
+    std::fill_n(Weights_, weights, 0);
+  } else {
+    HeapWeights_.assign(weights, 0);
+    Weights_ = HeapWeights_.data();
+  }
 }
 
 void TWorkRows::SquaredOffsets(int Row, float Start) {

@@ -1,7 +1,7 @@
 // Row machinery shared by the primitives: the clipped bounding box of a circle or ellipse,
-// float work rows (as long as the box is wide rounded up to 8, zeroed, taken from a
-// per-thread store that grows and is kept, so that a paint allocates nothing) and the
-// application of integer weights through the bound accessors.
+// float work rows (as long as the box is wide rounded up to 8, zeroed; shapes of the
+// size of controls keep them in the object itself, so that a paint allocates nothing)
+// and the application of integer weights through the bound accessors.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +21,6 @@ TRect EllipseBox(const TDIBSurface& S, double CX, double CY, double RX, double R
 class TWorkRows {
  public:
   TWorkRows(int Width, int Count);
-  ~TWorkRows();
   TWorkRows(const TWorkRows&) = delete;
   TWorkRows& operator=(const TWorkRows&) = delete;
   float* Data(int Row) { return Floats_ + static_cast<size_t>(Row) * Stride_; }
@@ -33,20 +32,16 @@ class TWorkRows {
   int32_t* ToWeights(int Row, int First, int Count, int Limit);
 
  private:
-  struct TStore {
-    std::vector<float> Floats;
-    std::vector<int32_t> Weights;
-    bool InUse = false;
-  };
-  static TStore& ThreadStore();
+  static constexpr int kLocalFloats = 3072, kLocalWeights = 512;
 
   int Width_;
   int Stride_;
-  TStore* Store_ = nullptr;  // the thread's store, or 0 when the rows are the object's own
-  std::vector<float> OwnFloats_;
-  std::vector<int32_t> OwnWeights_;
   float* Floats_;
   int32_t* Weights_;
+  std::vector<float> HeapFloats_;  // larger shapes
+  std::vector<int32_t> HeapWeights_;
+  alignas(16) float LocalFloats_[kLocalFloats];
+  alignas(16) int32_t LocalWeights_[kLocalWeights];
 };
 
 // Weights of 0 or less leave the pixel alone; with SetAbove255 a weight above 255 goes to
