@@ -62,6 +62,12 @@ int32_t* TWorkRows::ToWeights(int Row, int First, int Count, int Limit) {
 }
 
 void ApplyWeights(TDIBSurface& S, int Y, int X0, int Count, const int32_t* W, TDIBColor Color, bool SetAbove255) {
+  // The surface's own normal accessors: one row kernel does what they would, pixel for
+  // pixel (a set of Color is a blend at 256).
+  if (S.NormalAccessors32() && Count > 0) {
+    BlendWeightsRow(S.PixelAddress(X0, Y), Count, W, Color);
+    return;
+  }
   for (int i = 0; i < Count; ++i) {
     const int w = W[i];
     if (w <= 0) continue;

@@ -45,7 +45,7 @@ class TWorkRows {
 };
 
 // Weights of 0 or less leave the pixel alone; with SetAbove255 a weight above 255 goes to
-// the set accessor, else every weight goes to the blend accessor.
+// the set accessor, else every weight (at most 256) goes to the blend accessor.
 void ApplyWeights(TDIBSurface& S, int Y, int X0, int Count, const int32_t* W, TDIBColor Color, bool SetAbove255);
 
 // An additive grey colour on 32 bits: the row routine adds c x w / 256 to every byte at

@@ -1,13 +1,17 @@
 // Every primitive under a clip: inside the clip it gives exactly the pixels of the same
 // drawing without one, outside it touches nothing, whatever the clip's size and the
 // surface's origin (odd sizes, edges through the shape's middle, clips a pixel wide).
+// And the row kernel that stands in for the normal 32-bit accessors gives their pixels.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
 
 #include "graphics/DIBVector.h"
+#include "graphics/PixelRoutines.h"
+#include "graphics/PixelScalar.h"
 #include "tests/vector/VectorSurface.h"
 
 namespace vantor {
@@ -91,6 +95,54 @@ TEST(ClippedDrawing, EqualsTheUnclippedDrawingInsideTheClipAndNothingOutside) {
                             << clip.Top << "-" << clip.Right << "," << clip.Bottom << ": pixel " << lx << "," << ly;
           }
       }
+}
+
+// The blend of one pixel as the accessors define it.
+void LerpPixel(uint8_t* P, int W, TDIBColor C) {
+  for (int k = 0; k < 4; ++k) P[k] = px::Lerp(P[k], static_cast<uint8_t>(C >> (8 * k)), W);
+}
+
+TEST(BlendWeightsRow, BlendsSetsAndSkipsAsTheAccessorsWould) {
+  std::mt19937 rng(9);
+  // Every weight from below 0 to past a set, at every offset of a row of odd length.
+  for (int length : {1, 2, 3, 7, 16, 33}) {
+    for (int n = 0; n < 40; ++n) {
+      std::vector<uint32_t> row(length), want(length);
+      std::vector<int32_t> w(length);
+      for (int i = 0; i < length; ++i) {
+        row[i] = want[i] = static_cast<uint32_t>(rng());
+        w[i] = static_cast<int>(rng() % 340) - 20;
+      }
+      const TDIBColor c = static_cast<TDIBColor>(rng());
+      for (int i = 0; i < length; ++i) {
+        if (w[i] > 256)
+          want[i] = c;
+        else if (w[i] > 0)
+          LerpPixel(reinterpret_cast<uint8_t*>(&want[i]), w[i], c);
+      }
+      BlendWeightsRow(row.data(), length, w.data(), c);
+      ASSERT_EQ(row, want) << "length " << length << " row " << n;
+    }
+  }
+}
+
+TEST(ClippedDrawing, TheRowKernelGivesThePixelsOfTheAccessors) {
+  for (const TPrimitive& p : kPrimitives) {
+    TPixels kernel(60, 60), accessors(60, 60);
+    Noise(kernel);
+    Noise(accessors);
+    ASSERT_TRUE(kernel.View.NormalAccessors32());
+    accessors.View.BlendPixelProc = [](TDIBSurface& S, int X, int Y, int W, TDIBColor C) {
+      LerpPixel(S.PixelAddress(X, Y), W, C);
+    };
+    accessors.View.SetPixelProc = [](TDIBSurface& S, int X, int Y, TDIBColor C) {
+      std::memcpy(S.PixelAddress(X, Y), &C, 4);
+    };
+    ASSERT_FALSE(accessors.View.NormalAccessors32());
+    p.Draw(kernel.View);
+    p.Draw(accessors.View);
+    EXPECT_EQ(kernel.Pixels, accessors.Pixels) << p.Name;
+  }
 }
 
 }  // namespace
