@@ -240,17 +240,24 @@ void FillSoftRing(TDIBSurface& S, TDIBColor Color, float CX, float CY, float Rad
 namespace {
 
 // value = (exp(ln(1 + k) x u) - 1) / k for u on the row (u = 1 - normalised distance),
-// or u itself for k = 0, limited to 0..1.
-void GlowProfile(float* U, int N, float K) {
-  if (K != 0) {
-    ippsMulC_32f_I(static_cast<float>(std::log1p(static_cast<double>(K))), U, N);
-    ippsExp_32f_A11(U, U, N);
-    ippsAddC_32f_I(-1.0f, U, N);
-    ippsMulC_32f_I(1.0f / K, U, N);
+// or u itself for k = 0, limited to 0..1. The logarithm is taken once per shape.
+class TGlowProfile {
+ public:
+  explicit TGlowProfile(float K) : K_(K), Log_(K != 0 ? static_cast<float>(std::log1p(static_cast<double>(K))) : 0) {}
+  void Apply(float* U, int N) const {
+    if (K_ != 0) {
+      ippsMulC_32f_I(Log_, U, N);
+      ippsExp_32f_A11(U, U, N);
+      ippsAddC_32f_I(-1.0f, U, N);
+      ippsMulC_32f_I(1.0f / K_, U, N);
+    }
+    ippsThreshold_GT_32f_I(U, N, 1.0f);
+    ippsThreshold_LT_32f_I(U, N, 0.0f);
   }
-  ippsThreshold_GT_32f_I(U, N, 1.0f);
-  ippsThreshold_LT_32f_I(U, N, 0.0f);
-}
+
+ private:
+  float K_, Log_;
+};
 
 }  // namespace
 
@@ -265,6 +272,7 @@ void FillGlow(TDIBSurface& S, TDIBColor Color, float CX, float CY, float Radius,
   TWorkRows W(n, 3);
   W.SquaredOffsets(0, box.Left - CX);
   const bool grey = IsGreyAdd(S, Color);
+  const TGlowProfile profile(Curve);
   // Weights are 0 where the distance is at most r - 1 (the mask) or at least R (the
   // profile): per row only the spans between, widened by a pixel, are computed. Past a
   // radius of 1024 float distances are too coarse for that margin: whole rows.
@@ -281,7 +289,7 @@ void FillGlow(TDIBSurface& S, TDIBColor Color, float CX, float CY, float Radius,
     ippsThreshold_LT_32f_I(m, count, 0.0f);
     ippsSubCRev_32f_I(R, d, count);  // u = (R - d) / (R - r)
     ippsMulC_32f_I(1.0f / (R - r), d, count);
-    GlowProfile(d, count, Curve);
+    profile.Apply(d, count);
     ippsMul_32f_I(m, d, count);
     ippsMulC_32f_I(256.0f * Alpha, d, count);
     int32_t* w = W.ToWeights(1, i0, count, 256);
@@ -319,13 +327,14 @@ void FillEllipseGlow(TDIBSurface& S, TDIBColor Color, float CX, float CY, float 
   W.SquaredOffsets(0, box.Left - CX);
   float* d = W.Data(1);
   const bool grey = IsGreyAdd(S, Color);
+  const TGlowProfile profile(Curve);
   for (int y = box.Top; y < box.Bottom; ++y) {
     const float dy = (y - CY) / YScale;
     ippsAddC_32f(W.Data(0), dy * dy, d, n);
     ippsSqrt_32f_A21(d, d, n);
     ippsMulC_32f_I(-1.0f / Radius, d, n);  // u = 1 - d / Radius
     ippsAddC_32f_I(1.0f, d, n);
-    GlowProfile(d, n, Curve);
+    profile.Apply(d, n);
     ippsMulC_32f_I(256.0f * Alpha, d, n);
     int32_t* w = W.ToWeights(1, 0, n, 256);
     if (grey)
