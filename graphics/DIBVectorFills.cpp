@@ -260,6 +260,7 @@ void FillRoundRect(TDIBSurface& S, const TRect& Rect, int Radius, TDIBColor Colo
   S.FillRect({R.Left + a, R.Bottom - a, R.Right - a, R.Bottom}, Color, Weight);
   const TCorners c = CornersOf(R, a, RoundTL, RoundTR, RoundBL, RoundBR);
   for (int i = 0; i < 4; ++i) {
+    if (!S.ClipIntersects(c.Square[i])) continue;  // a corner the clip hides costs nothing
     TClipScope clip(S, c.Square[i]);
     if (c.Round[i])
       FillDisc(S, Color, c.CX[i], c.CY[i], a + 1.0f, 0, Weight / 256.0f);
@@ -276,11 +277,15 @@ void FillRoundRectGradient(TDIBSurface& S, const TRect& Rect, int Radius, TDIBCo
   auto colourAt = [&](int y) { return GradientColorAt(R, TopColor, gfFromAbove, BottomColor, y); };
   GradientFill(S, {R.Left + a, R.Top, R.Right - a, R.Bottom}, TopColor, gfFromAbove, Weight, BottomColor);
   if (a == 0) return;
-  const TDIBColor sideTop = colourAt(R.Top + a), sideBottom = colourAt(R.Bottom - a);
-  GradientFill(S, {R.Left, R.Top + a, R.Left + a, R.Bottom - a}, sideTop, 0, Weight, sideBottom);
-  GradientFill(S, {R.Right - a, R.Top + a, R.Right, R.Bottom - a}, sideTop, 0, Weight, sideBottom);
+  // Colours are worked out only for the parts the clip lets through.
+  const TRect sides[2] = {{R.Left, R.Top + a, R.Left + a, R.Bottom - a}, {R.Right - a, R.Top + a, R.Right, R.Bottom - a}};
+  if (S.ClipIntersects(sides[0]) || S.ClipIntersects(sides[1])) {
+    const TDIBColor sideTop = colourAt(R.Top + a), sideBottom = colourAt(R.Bottom - a);
+    for (const TRect& side : sides) GradientFill(S, side, sideTop, 0, Weight, sideBottom);
+  }
   const TCorners c = CornersOf(R, a, RoundTL, RoundTR, RoundBL, RoundBR);
   for (int i = 0; i < 4; ++i) {
+    if (!S.ClipIntersects(c.Square[i])) continue;
     TClipScope clip(S, c.Square[i]);
     if (c.Round[i])
       FillDisc(S, colourAt(static_cast<int>(c.CY[i])), c.CX[i], c.CY[i], a + 1.0f, 0, Weight / 256.0f);
@@ -317,6 +322,7 @@ void FrameRoundRect(TDIBSurface& S, const TRect& Rect, int Radius, TDIBColor Col
       {{R.Right - a, R.Bottom - k, R.Right, R.Bottom}, {R.Right - k, R.Bottom - a, R.Right, R.Bottom - k}},
   };
   for (int i = 0; i < 4; ++i) {
+    if (!S.ClipIntersects(c.Square[i])) continue;
     TClipScope clip(S, c.Square[i]);
     if (c.Round[i]) {
       FillDisc(S, Color, c.CX[i], c.CY[i], a + 1.0f, a + 1.0f - T, Weight / 256.0f);
