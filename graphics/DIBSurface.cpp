@@ -130,6 +130,10 @@ void TDIBSurface::BindAccessors() {
   }
 }
 
+bool TDIBSurface::NormalAccessors32() const {
+  return BitCount_ == 32 && BlendPixelProc == &BlendNormal<4> && SetPixelProc == &SetNormal<4>;
+}
+
 void TDIBSurface::SetPixelMode(TPixelMode Mode) {
   PixelMode_ = (Mode >= pmNormal && Mode <= pmChannel) ? Mode : pmNormal;
   BindAccessors();

@@ -66,6 +66,10 @@ class TDIBSurface {
   TSetPixelProc SetPixelProc;
   TBlendPixelProc BlendPixelProc;
 
+  // True while the accessors are this surface's own for normal 32-bit pixels, so that a
+  // row kernel may stand in for them.
+  bool NormalAccessors32() const;
+
   TPixelMode PixelMode() const { return PixelMode_; }
   void SetPixelMode(TPixelMode Mode);
   int ChannelIndex() const { return ChannelIndex_; }

@@ -29,8 +29,21 @@ TRect EllipseBox(const TDIBSurface& S, double CX, double CY, double RX, double R
 
 TWorkRows::TWorkRows(int Width, int Count) : Width_(Width) {
   Stride_ = (std::max(Width, 1) + 7) & ~7;
-  Floats_.assign(static_cast<size_t>(Stride_) * Count, 0.0f);
-  Weights_.assign(static_cast<size_t>(Stride_), 0);
+  const size_t floats = static_cast<size_t>(Stride_) * Count, weights = static_cast<size_t>(Stride_);
+  if (floats <= kLocalFloats) {
+    Floats_ = LocalFloats_;
+    std::fill_n(Floats_, floats, 0.0f);
+  } else {
+    HeapFloats_.assign(floats, 0.0f);
+    Floats_ = HeapFloats_.data();
+  }
+  if (weights <= kLocalWeights) {
+    Weights_ = LocalWeights_;
+    std::fill_n(Weights_, weights, 0);
+  } else {
+    HeapWeights_.assign(weights, 0);
+    Weights_ = HeapWeights_.data();
+  }
 }
 
 void TWorkRows::SquaredOffsets(int Row, float Start) {
@@ -42,13 +55,19 @@ void TWorkRows::Offsets(int Row, float Start) { ippsVectorSlope_32f(Data(Row), W
 
 // Rounds Count floats of Row to weights and limits them to Limit.
 int32_t* TWorkRows::ToWeights(int Row, int First, int Count, int Limit) {
-  int32_t* w = Weights_.data() + First;
+  int32_t* w = Weights_ + First;
   ippsConvert_32f32s_Sfs(Data(Row) + First, w, Count, ippRndNear, 0);
   ippsThreshold_GT_32s_I(w, Count, Limit);
   return w;
 }
 
 void ApplyWeights(TDIBSurface& S, int Y, int X0, int Count, const int32_t* W, TDIBColor Color, bool SetAbove255) {
+  // The surface's own normal accessors: one row kernel does what they would, pixel for
+  // pixel (a set of Color is a blend at 256).
+  if (S.NormalAccessors32() && Count > 0) {
+    BlendWeightsRow(S.PixelAddress(X0, Y), Count, W, Color);
+    return;
+  }
   for (int i = 0; i < Count; ++i) {
     const int w = W[i];
     if (w <= 0) continue;
@@ -221,17 +240,24 @@ void FillSoftRing(TDIBSurface& S, TDIBColor Color, float CX, float CY, float Rad
 namespace {
 
 // value = (exp(ln(1 + k) x u) - 1) / k for u on the row (u = 1 - normalised distance),
-// or u itself for k = 0, limited to 0..1.
-void GlowProfile(float* U, int N, float K) {
-  if (K != 0) {
-    ippsMulC_32f_I(static_cast<float>(std::log1p(static_cast<double>(K))), U, N);
-    ippsExp_32f_A11(U, U, N);
-    ippsAddC_32f_I(-1.0f, U, N);
-    ippsMulC_32f_I(1.0f / K, U, N);
+// or u itself for k = 0, limited to 0..1. The logarithm is taken once per shape.
+class TGlowProfile {
+ public:
+  explicit TGlowProfile(float K) : K_(K), Log_(K != 0 ? static_cast<float>(std::log1p(static_cast<double>(K))) : 0) {}
+  void Apply(float* U, int N) const {
+    if (K_ != 0) {
+      ippsMulC_32f_I(Log_, U, N);
+      ippsExp_32f_A11(U, U, N);
+      ippsAddC_32f_I(-1.0f, U, N);
+      ippsMulC_32f_I(1.0f / K_, U, N);
+    }
+    ippsThreshold_GT_32f_I(U, N, 1.0f);
+    ippsThreshold_LT_32f_I(U, N, 0.0f);
   }
-  ippsThreshold_GT_32f_I(U, N, 1.0f);
-  ippsThreshold_LT_32f_I(U, N, 0.0f);
-}
+
+ private:
+  float K_, Log_;
+};
 
 }  // namespace
 
@@ -245,25 +271,49 @@ void FillGlow(TDIBSurface& S, TDIBColor Color, float CX, float CY, float Radius,
   const int n = box.Width();
   TWorkRows W(n, 3);
   W.SquaredOffsets(0, box.Left - CX);
-  float *d = W.Data(1), *m = W.Data(2);
   const bool grey = IsGreyAdd(S, Color);
-  for (int y = box.Top; y < box.Bottom; ++y) {
+  const TGlowProfile profile(Curve);
+  // Weights are 0 where the distance is at most r - 1 (the mask) or at least R (the
+  // profile): per row only the spans between, widened by a pixel, are computed. Past a
+  // radius of 1024 float distances are too coarse for that margin: whole rows.
+  const double inner = static_cast<double>(r) - 1;
+  const bool spans = R < 1024;
+  auto span = [&](int y, int i0, int count) {
+    if (count <= 0) return;
     const float dy = y - CY;
-    ippsAddC_32f(W.Data(0), dy * dy, d, n);
-    ippsSqrt_32f_A21(d, d, n);
-    ippsAddC_32f(d, 1.0f - r, m, n);  // mask = clamp(d - (r - 1), 0, 1)
-    ippsThreshold_GT_32f_I(m, n, 1.0f);
-    ippsThreshold_LT_32f_I(m, n, 0.0f);
-    ippsSubCRev_32f_I(R, d, n);  // u = (R - d) / (R - r)
-    ippsMulC_32f_I(1.0f / (R - r), d, n);
-    GlowProfile(d, n, Curve);
-    ippsMul_32f_I(m, d, n);
-    ippsMulC_32f_I(256.0f * Alpha, d, n);
-    int32_t* w = W.ToWeights(1, 0, n, 256);
+    float *d = W.Data(1) + i0, *m = W.Data(2) + i0;
+    ippsAddC_32f(W.Data(0) + i0, dy * dy, d, count);
+    ippsSqrt_32f_A21(d, d, count);
+    ippsAddC_32f(d, 1.0f - r, m, count);  // mask = clamp(d - (r - 1), 0, 1)
+    ippsThreshold_GT_32f_I(m, count, 1.0f);
+    ippsThreshold_LT_32f_I(m, count, 0.0f);
+    ippsSubCRev_32f_I(R, d, count);  // u = (R - d) / (R - r)
+    ippsMulC_32f_I(1.0f / (R - r), d, count);
+    profile.Apply(d, count);
+    ippsMul_32f_I(m, d, count);
+    ippsMulC_32f_I(256.0f * Alpha, d, count);
+    int32_t* w = W.ToWeights(1, i0, count, 256);
     if (grey)
-      AddGrey(S, y, box.Left, n, w, Color);
+      AddGrey(S, y, box.Left + i0, count, w, Color);
     else
-      ApplyWeights(S, y, box.Left, n, w, Color, false);
+      ApplyWeights(S, y, box.Left + i0, count, w, Color, false);
+  };
+  for (int y = box.Top; y < box.Bottom; ++y) {
+    const double dy = y - static_cast<double>(CY), dy2 = dy * dy;
+    const double xo = std::sqrt(std::max(static_cast<double>(R) * R - dy2, 0.0));
+    const double hh = inner > 0 ? inner * inner - dy2 : -1;
+    int a0 = 0, a1 = n, b0 = n, b1 = n;
+    if (spans && hh > 0) {
+      const double xh = std::sqrt(hh);
+      SpanOf(box, CX, -xo, -xh, a0, a1);
+      SpanOf(box, CX, xh, xo, b0, b1);
+      if (b0 <= a1) a1 = b1, b0 = b1;
+    } else if (spans) {
+      SpanOf(box, CX, -xo, xo, a0, a1);
+      b0 = b1 = a1;
+    }
+    span(y, a0, a1 - a0);
+    span(y, b0, b1 - b0);
   }
 }
 
@@ -277,13 +327,14 @@ void FillEllipseGlow(TDIBSurface& S, TDIBColor Color, float CX, float CY, float 
   W.SquaredOffsets(0, box.Left - CX);
   float* d = W.Data(1);
   const bool grey = IsGreyAdd(S, Color);
+  const TGlowProfile profile(Curve);
   for (int y = box.Top; y < box.Bottom; ++y) {
     const float dy = (y - CY) / YScale;
     ippsAddC_32f(W.Data(0), dy * dy, d, n);
     ippsSqrt_32f_A21(d, d, n);
     ippsMulC_32f_I(-1.0f / Radius, d, n);  // u = 1 - d / Radius
     ippsAddC_32f_I(1.0f, d, n);
-    GlowProfile(d, n, Curve);
+    profile.Apply(d, n);
     ippsMulC_32f_I(256.0f * Alpha, d, n);
     int32_t* w = W.ToWeights(1, 0, n, 256);
     if (grey)

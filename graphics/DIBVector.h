@@ -12,8 +12,10 @@
 //
 // Hot path: per row, the coverage is computed on float work rows with the vector routines
 // of the signal-processing library (LoadIPP must have bound them) and only the final
-// integer weights are applied pixel by pixel. Large discs compute coverage only on their
-// edge spans and fill the covered middle of each row as a rectangle.
+// integer weights are applied pixel by pixel. Only the rows and columns of the clip are
+// computed. Large discs compute coverage only on their edge spans and fill the covered
+// middle of each row as a rectangle; glows and thin rings compute only the spans between
+// their radii. Work rows of control-sized shapes allocate nothing.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,10 @@
 // Rounded rectangles, the ordered-dither gradient, the pattern fills and the gradient ramps
 // of DIBVector.h. Rows of a gradient or pattern are four pixels repeated, written by the
 // pattern row routines; rounded corners are discs under a clip narrowed to the corner.
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "graphics/DIBVector.h"
@@ -94,6 +97,83 @@ TDIBColor GradientColorAt(const TRect& Rect, TDIBColor TopColor, int Flags, TDIB
   return out;
 }
 
+namespace {
+
+// The four dithered pixels of row Y of a gradient fill. Each channel's value c is scaled
+// by the weight, then in double gets + p / 16 - 0.49999997 + the dither step, is rounded
+// to nearest even and limited to 0..255 (p is the row's phase for the channel). The
+// double steps run on SSE2 (cvtpd2dq rounds as nearbyint does, without its cost); no sum
+// lies near a tie, so their precision never shows. Where float arithmetic runs on the
+// x87 unit the fill has always carried the position and the channel value in extended
+// precision until the value is stored as a float, and scaled it exactly: kept as it was.
+class TDitherRow {
+ public:
+  TDitherRow(const TRect& Rect, TDIBColor Top, int Flags, TDIBColor Bottom, int Weight)
+      : Rect_(Rect), Flags_(Flags), Scale_(std::min(Weight, 256) / 256.0f) {
+    for (int k = 0; k < 4; ++k) {
+      Top_[k] = Byte(Top, k);
+      Diff_[k] = static_cast<float>(Byte(Bottom, k)) - Byte(Top, k);
+    }
+  }
+
+  void Pattern(int Y, int PhaseY, int PhaseX, TDIBColor Out[4]) const {
+    __m128d lo, hi;
+    Scaled(Y, lo, hi);
+    int p[4];
+    for (int k = 0; k < 4; ++k) p[k] = (Y - PhaseY + k) & 3;
+    const __m128d half = _mm_set1_pd(0.49999997);
+    lo = _mm_sub_pd(_mm_add_pd(lo, _mm_set_pd(p[1] / 16.0, p[0] / 16.0)), half);
+    hi = _mm_sub_pd(_mm_add_pd(hi, _mm_set_pd(p[3] / 16.0, p[2] / 16.0)), half);
+    static constexpr double kD[4] = {0.25, 0.0, 0.75, 0.5};
+    for (int j = 0; j < 4; ++j) {
+      const int q = j + PhaseX;
+      const __m128d v01 = _mm_add_pd(lo, _mm_set_pd(kD[(q + 2 * p[1]) & 3], kD[(q + 2 * p[0]) & 3]));
+      const __m128d v23 = _mm_add_pd(hi, _mm_set_pd(kD[(q + 2 * p[3]) & 3], kD[(q + 2 * p[2]) & 3]));
+      const __m128i i32 = _mm_unpacklo_epi64(_mm_cvtpd_epi32(v01), _mm_cvtpd_epi32(v23));
+      const __m128i i8 = _mm_packus_epi16(_mm_packs_epi32(i32, i32), _mm_setzero_si128());
+      Out[j] = static_cast<TDIBColor>(_mm_cvtsi128_si32(i8));
+    }
+  }
+
+ private:
+#if FLT_EVAL_METHOD == 2
+  using TReal = long double;
+#else
+  using TReal = float;
+#endif
+
+  // The channel values of row Y times the weight's scale: channels 0, 1 in Lo, 2, 3 in Hi.
+  void Scaled(int Y, __m128d& Lo, __m128d& Hi) const {
+    TReal t;
+    if (Flags_ & gfFromAbove) {
+      t = static_cast<TReal>(Y - (Rect_.Top - 1)) / std::max(Rect_.Bottom - Rect_.Top + 1, 1);
+    } else {
+      const int rows = Rect_.Bottom - Rect_.Top;
+      t = static_cast<TReal>(Y - Rect_.Top) / (rows < 3 ? 1 : rows - 1);
+    }
+    if (Flags_ & gfSquared) t = t * t;
+    alignas(16) float c[4];
+    for (int k = 0; k < 4; ++k) c[k] = static_cast<float>(Top_[k] + Diff_[k] * t);
+    __m128 v = _mm_load_ps(c);
+#if FLT_EVAL_METHOD == 2
+    const __m128d scale = _mm_set1_pd(Scale_);  // float x float is exact in double
+    Lo = _mm_mul_pd(_mm_cvtps_pd(v), scale);
+    Hi = _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), scale);
+#else
+    v = _mm_mul_ps(v, _mm_set1_ps(Scale_));
+    Lo = _mm_cvtps_pd(v);
+    Hi = _mm_cvtps_pd(_mm_movehl_ps(v, v));
+#endif
+  }
+
+  TRect Rect_;
+  int Flags_;
+  float Scale_;
+  float Top_[4], Diff_[4];
+};
+
+}  // namespace
+
 void GradientFill(TDIBSurface& S, const TRect& Rect, TDIBColor TopColor, int Flags, int Weight,
                   TDIBColor BottomColor) {
   if (Weight <= 0) return;
@@ -101,20 +181,10 @@ void GradientFill(TDIBSurface& S, const TRect& Rect, TDIBColor TopColor, int Fla
   if (ownPattern) S.SetPatternOrigin(Rect.Left, Rect.Top);
   const TRect r = Intersect(Rect, S.GetClipRect());
   if (!r.IsEmpty() && (S.BitCount() == 24 || S.BitCount() == 32)) {
-    static constexpr float kD[4] = {0.25f, 0.0f, 0.75f, 0.5f};
-    const float scale = std::min(Weight, 256) / 256.0f;
+    const TDitherRow dither(Rect, TopColor, Flags, BottomColor, Weight);
     for (int y = r.Top; y < r.Bottom; ++y) {
-      float c[4];
-      GradientChannels(Rect, TopColor, Flags, BottomColor, y, c);
-      TDIBColor pattern[4] = {};
-      for (int j = 0; j < 4; ++j)
-        for (int k = 0; k < 4; ++k) {
-          const int p = (y - S.PatternY() + k) & 3;
-          // In double: 255 - 0.49999997 must stay above the tie that a float rounds to even.
-          const double v = static_cast<double>(c[k] * scale) + p / 16.0 - 0.49999997 +
-                           kD[(j + r.Left - S.PatternX() + 2 * p) & 3];
-          pattern[j] |= static_cast<TDIBColor>(px::Clamp255(static_cast<int>(std::nearbyint(v)))) << (8 * k);
-        }
+      TDIBColor pattern[4];
+      dither.Pattern(y, S.PatternY(), r.Left - S.PatternX(), pattern);
       WritePatternRow(S, y, r.Left, r.Width(), pattern, Weight);
     }
   }
@@ -190,6 +260,7 @@ void FillRoundRect(TDIBSurface& S, const TRect& Rect, int Radius, TDIBColor Colo
   S.FillRect({R.Left + a, R.Bottom - a, R.Right - a, R.Bottom}, Color, Weight);
   const TCorners c = CornersOf(R, a, RoundTL, RoundTR, RoundBL, RoundBR);
   for (int i = 0; i < 4; ++i) {
+    if (!S.ClipIntersects(c.Square[i])) continue;  // a corner the clip hides costs nothing
     TClipScope clip(S, c.Square[i]);
     if (c.Round[i])
       FillDisc(S, Color, c.CX[i], c.CY[i], a + 1.0f, 0, Weight / 256.0f);
@@ -206,11 +277,15 @@ void FillRoundRectGradient(TDIBSurface& S, const TRect& Rect, int Radius, TDIBCo
   auto colourAt = [&](int y) { return GradientColorAt(R, TopColor, gfFromAbove, BottomColor, y); };
   GradientFill(S, {R.Left + a, R.Top, R.Right - a, R.Bottom}, TopColor, gfFromAbove, Weight, BottomColor);
   if (a == 0) return;
-  const TDIBColor sideTop = colourAt(R.Top + a), sideBottom = colourAt(R.Bottom - a);
-  GradientFill(S, {R.Left, R.Top + a, R.Left + a, R.Bottom - a}, sideTop, 0, Weight, sideBottom);
-  GradientFill(S, {R.Right - a, R.Top + a, R.Right, R.Bottom - a}, sideTop, 0, Weight, sideBottom);
+  // Colours are worked out only for the parts the clip lets through.
+  const TRect sides[2] = {{R.Left, R.Top + a, R.Left + a, R.Bottom - a}, {R.Right - a, R.Top + a, R.Right, R.Bottom - a}};
+  if (S.ClipIntersects(sides[0]) || S.ClipIntersects(sides[1])) {
+    const TDIBColor sideTop = colourAt(R.Top + a), sideBottom = colourAt(R.Bottom - a);
+    for (const TRect& side : sides) GradientFill(S, side, sideTop, 0, Weight, sideBottom);
+  }
   const TCorners c = CornersOf(R, a, RoundTL, RoundTR, RoundBL, RoundBR);
   for (int i = 0; i < 4; ++i) {
+    if (!S.ClipIntersects(c.Square[i])) continue;
     TClipScope clip(S, c.Square[i]);
     if (c.Round[i])
       FillDisc(S, colourAt(static_cast<int>(c.CY[i])), c.CX[i], c.CY[i], a + 1.0f, 0, Weight / 256.0f);
@@ -247,6 +322,7 @@ void FrameRoundRect(TDIBSurface& S, const TRect& Rect, int Radius, TDIBColor Col
       {{R.Right - a, R.Bottom - k, R.Right, R.Bottom}, {R.Right - k, R.Bottom - a, R.Right, R.Bottom - k}},
   };
   for (int i = 0; i < 4; ++i) {
+    if (!S.ClipIntersects(c.Square[i])) continue;
     TClipScope clip(S, c.Square[i]);
     if (c.Round[i]) {
       FillDisc(S, Color, c.CX[i], c.CY[i], a + 1.0f, a + 1.0f - T, Weight / 256.0f);

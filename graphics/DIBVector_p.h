@@ -1,6 +1,7 @@
 // Row machinery shared by the primitives: the clipped bounding box of a circle or ellipse,
-// float work rows (allocated per call, as long as the box is wide rounded up to 8) and the
-// application of integer weights through the bound accessors.
+// float work rows (as long as the box is wide rounded up to 8, zeroed; shapes of the
+// size of controls keep them in the object itself, so that a paint allocates nothing)
+// and the application of integer weights through the bound accessors.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,9 @@ TRect EllipseBox(const TDIBSurface& S, double CX, double CY, double RX, double R
 class TWorkRows {
  public:
   TWorkRows(int Width, int Count);
-  float* Data(int Row) { return Floats_.data() + static_cast<size_t>(Row) * Stride_; }
+  TWorkRows(const TWorkRows&) = delete;
+  TWorkRows& operator=(const TWorkRows&) = delete;
+  float* Data(int Row) { return Floats_ + static_cast<size_t>(Row) * Stride_; }
   // Row = (Start + i)^2, and Start + i.
   void SquaredOffsets(int Row, float Start);
   void Offsets(int Row, float Start);
@@ -29,14 +32,20 @@ class TWorkRows {
   int32_t* ToWeights(int Row, int First, int Count, int Limit);
 
  private:
+  static constexpr int kLocalFloats = 3072, kLocalWeights = 512;
+
   int Width_;
   int Stride_;
-  std::vector<float> Floats_;
-  std::vector<int32_t> Weights_;
+  float* Floats_;
+  int32_t* Weights_;
+  std::vector<float> HeapFloats_;  // larger shapes
+  std::vector<int32_t> HeapWeights_;
+  alignas(16) float LocalFloats_[kLocalFloats];
+  alignas(16) int32_t LocalWeights_[kLocalWeights];
 };
 
 // Weights of 0 or less leave the pixel alone; with SetAbove255 a weight above 255 goes to
-// the set accessor, else every weight goes to the blend accessor.
+// the set accessor, else every weight (at most 256) goes to the blend accessor.
 void ApplyWeights(TDIBSurface& S, int Y, int X0, int Count, const int32_t* W, TDIBColor Color, bool SetAbove255);
 
 // An additive grey colour on 32 bits: the row routine adds c x w / 256 to every byte at

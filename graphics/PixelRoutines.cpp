@@ -237,6 +237,30 @@ void SubtractPatternRow(const void* Src, void* Dst, int Count, const TDIBColor P
     for (int c = 0; c < 4; ++c) d[c] = px::SubSat(s[c], p[4 * (i & 3) + c]);
 }
 
+void BlendWeightsRow(void* Dst, int Count, const int32_t* Weights, TDIBColor Color) {
+  auto* d = static_cast<uint8_t*>(Dst);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(Color)), zero);
+  int i = 0;
+  for (; i + 2 <= Count; i += 2, d += 8) {
+    const int w0 = std::clamp(Weights[i], 0, 256), w1 = std::clamp(Weights[i + 1], 0, 256);
+    if ((w0 | w1) == 0) continue;
+    // (c - d) x w / 256, rounded down, as the high half of (c - d) x 128 times 2w: both
+    // factors fit 16 bits.
+    const __m128i w = _mm_set_epi16(static_cast<short>(2 * w1), static_cast<short>(2 * w1), static_cast<short>(2 * w1),
+                                    static_cast<short>(2 * w1), static_cast<short>(2 * w0), static_cast<short>(2 * w0),
+                                    static_cast<short>(2 * w0), static_cast<short>(2 * w0));
+    const __m128i d16 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d)), zero);
+    const __m128i step = _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(c16, d16), 7), w);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(_mm_add_epi16(d16, step), zero));
+  }
+  for (; i < Count; ++i, d += 4) {
+    const int w = std::min(Weights[i], 256);
+    if (w <= 0) continue;
+    for (int k = 0; k < 4; ++k) d[k] = px::Lerp(d[k], static_cast<uint8_t>(Color >> (8 * k)), w);
+  }
+}
+
 void AddGreyRow(const void* Src, void* Dst, int Count, const int32_t* Weights) {
   auto* s = static_cast<const uint8_t*>(Src);
   auto* d = static_cast<uint8_t*>(Dst);

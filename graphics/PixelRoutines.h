@@ -46,6 +46,10 @@ void FillPatternRow(const TDIBColor Pattern[4], void* Dst, int Count);
 // d[i] = min(255, s[i] + Pattern[i and 3]) and max(0, s[i] - Pattern[i and 3]) per byte.
 void AddPatternRow(const void* Src, void* Dst, int Count, const TDIBColor Pattern[4]);
 void SubtractPatternRow(const void* Src, void* Dst, int Count, const TDIBColor Pattern[4]);
+// Per-pixel weights w = Weights[i]: every byte of d[i] = d + (c - d) x w / 256 (Lerp of
+// PixelScalar.h) for 1 <= w <= 256, Color itself for w above 256 (a set), d[i] untouched
+// for w <= 0.
+void BlendWeightsRow(void* Dst, int Count, const int32_t* Weights, TDIBColor Color);
 // w = Weights[i] limited to 0..255; every byte of d[i] = min(255, s[i] byte + w).
 void AddGreyRow(const void* Src, void* Dst, int Count, const int32_t* Weights);
 

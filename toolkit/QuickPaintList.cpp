@@ -525,11 +525,18 @@ void PaintQuickWindow(TWinControl* W, HDC DC, TDIB* DIB) {
   HDC wdc = DC;
   TRect area;
   if (real) {
-    if (buffered) {
-      update.reset(CreateRectRgn(0, 0, 0, 0));
-      if (GetUpdateRgn(hwnd, update.get(), FALSE) == ERROR) update.reset();
-    }
     wdc = BeginPaint(hwnd, &ps);
+    // The damage, as the paint's context holds it (what is damaged and visible, in screen
+    // coordinates): read from the context, where asking the window costs a round trip to
+    // the window system. Without it the whole clip box is painted.
+    if (buffered && wdc) {
+      update.reset(CreateRectRgn(0, 0, 0, 0));
+      POINT org;
+      if (GetRandomRgn(wdc, update.get(), SYSRGN) == 1 && GetDCOrgEx(wdc, &org))
+        OffsetRgn(update.get(), -org.x, -org.y);
+      else
+        update.reset();
+    }
     RECT cb;
     if (GetClipBox(wdc, &cb) != NULLREGION) area = ToRect(cb);
   } else if (DIB) {

@@ -2,13 +2,19 @@
 // windowless children (six bevels, twelve labels, six knob-sized controls that fill
 // discs with a glow, six value readouts), in a real window under Wine. Prints the time
 // of a full repaint and of a one-control invalidation (best of several rounds, ms) and
-// how many controls each paint touched. Aims: a full repaint under 1 ms, one control
-// under 0.1 ms. Never fails on speed.
-//   toolkit_bench [--quick]
+// how many controls each paint touched; beside them what of that time is the controls'
+// own drawing (timed inside their Paint during real repaints), what is the platform's
+// floor (a bare window's paint of the same area, and one blit of it) and what is left
+// for the painter. Aims: a full repaint under 1 ms, one control under 0.1 ms. Never
+// fails on speed.
+//   toolkit_bench [--quick] [--painter-loop SECONDS]
+// --painter-loop repeats one-control repaints without drawing for that long and stops:
+// a steady load for a profiler.
 #include <windows.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -23,6 +29,23 @@ namespace {
 
 bool quick = false;
 bool skipDrawing = false;  // the painter's own cost: every Paint returns at once
+bool timeDrawing = false;  // adds the time spent inside the controls' Paint to drawSeconds
+double drawSeconds = 0;
+
+// Times one Paint body when timeDrawing is on.
+class TDrawTimer {
+ public:
+  TDrawTimer() : on_(timeDrawing) {
+    if (on_) start_ = std::chrono::steady_clock::now();
+  }
+  ~TDrawTimer() {
+    if (on_) drawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+
+ private:
+  bool on_;
+  std::chrono::steady_clock::time_point start_;
+};
 
 class TBenchPanel : public TQuickCustomControl {
  public:
@@ -32,6 +55,7 @@ class TBenchPanel : public TQuickCustomControl {
   }
   void Paint() override {
     if (skipDrawing) return;
+    TDrawTimer timer;
     if (TDIB* d = QuickCanvas()->DIB) d->GradientFill({0, 0, Width(), Height()}, 0xFF303438, 0, 256, 0xFF202226);
   }
 };
@@ -47,6 +71,7 @@ class TBenchControl : public TQuickGraphicControl {
   void Paint() override {
     TDIB* d = QuickCanvas()->DIB;
     if (!d || skipDrawing) return;
+    TDrawTimer timer;
     const int w = Width(), h = Height();
     switch (shape_) {
       case kBevel:
@@ -106,8 +131,11 @@ double TimeMs(const std::function<void()>& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
+  double painterLoop = 0;
+  for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+    if (std::strcmp(argv[i], "--painter-loop") == 0 && i + 1 < argc) painterLoop = std::atof(argv[++i]);
+  }
   vcl::InitializeUnits();
   {
     vcltest::THostWindow host(20, 20, 520, 125);
@@ -146,14 +174,60 @@ int main(int argc, char** argv) {
     const int oneTouched = stats.Paints;
     const double onePixels = static_cast<double>(stats.Pixels);
 
-    const double fullMs = TimeMs([&] {
+    if (painterLoop > 0) {
+      skipDrawing = true;
+      const auto start = std::chrono::steady_clock::now();
+      int calls = 0;
+      while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < painterLoop) {
+        knobs[2]->Invalidate();
+        UpdateWindow(h);
+        ++calls;
+      }
+      std::printf("%d one-control repaints without drawing\n", calls);
+      // The same number of bare-window paints of the knob's area, for a comparison of
+      // what each asks of the system.
+      WNDCLASSW wc{};
+      wc.lpfnWndProc = BarePaintProc;
+      wc.hInstance = GetModuleHandleW(nullptr);
+      wc.lpszClassName = L"ToolkitBenchBareLoop";
+      RegisterClassW(&wc);
+      HWND bare = CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, 500, 105, host.hwnd,
+                                  nullptr, wc.hInstance, nullptr);
+      std::fflush(stdout);
+      Sleep(200);
+      const vcl::TRect k = knobs[2]->BoundsRect();
+      const RECT area{k.Left, k.Top, k.Right, k.Bottom};
+      for (int i = 0; i < calls; ++i) {
+        RedrawWindow(bare, &area, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN);
+        UpdateWindow(bare);
+      }
+      DestroyWindow(bare);
+      vcl::TObject::Free(owner);
+      vcl::FinalizeUnits();
+      return 0;
+    }
+    auto full = [&] {
       InvalidateRect(h, nullptr, FALSE);
       UpdateWindow(h);
-    });
-    const double oneMs = TimeMs([&] {
+    };
+    auto one = [&] {
       knobs[2]->Invalidate();
       UpdateWindow(h);
-    });
+    };
+    // The drawing's share: the time inside Paint over a number of real repaints.
+    auto drawingMs = [&](const std::function<void()>& f) {
+      const int calls = quick ? 20 : 200;
+      f();
+      drawSeconds = 0;
+      timeDrawing = true;
+      for (int i = 0; i < calls; ++i) f();
+      timeDrawing = false;
+      return drawSeconds * 1000 / calls;
+    };
+    const double fullMs = TimeMs(full);
+    const double oneMs = TimeMs(one);
+    const double fullDrawMs = drawingMs(full);
+    const double oneDrawMs = drawingMs(one);
     stats = {};
     readouts[3]->Invalidate();
     UpdateWindow(h);
@@ -168,10 +242,8 @@ int main(int argc, char** argv) {
       UpdateWindow(h);
     });
     skipDrawing = true;
-    const double emptyFullMs = TimeMs([&] {
-      InvalidateRect(h, nullptr, FALSE);
-      UpdateWindow(h);
-    });
+    const double emptyFullMs = TimeMs(full);
+    const double emptyOneMs = TimeMs(one);
     skipDrawing = false;
     // What the controls' own drawing costs, without the painter: each straight into a
     // bitmap of the panel's size.
@@ -185,11 +257,15 @@ int main(int argc, char** argv) {
         PaintControlToDIB(c, canvas, c->Left(), c->Top());
       }
     });
-    const double blitMs = TimeMs([&] {
-      HDC dc = GetDC(h);
-      canvas.DrawToDC(dc, 0, 0, {0, 0, 500, 105});
-      ReleaseDC(h, dc);
-    });
+    const vcl::TRect knobRect = knobs[2]->BoundsRect();
+    auto blitMs = [&](const vcl::TRect& r) {
+      return TimeMs([&] {
+        HDC dc = GetDC(h);
+        canvas.DrawToDC(dc, r.Left, r.Top, r);
+        ReleaseDC(h, dc);
+      });
+    };
+    const double fullBlitMs = blitMs({0, 0, 500, 105}), oneBlitMs = blitMs(knobRect);
     WNDCLASSW wc{};
     wc.lpfnWndProc = BarePaintProc;
     wc.hInstance = GetModuleHandleW(nullptr);
@@ -197,24 +273,35 @@ int main(int argc, char** argv) {
     RegisterClassW(&wc);
     HWND bare = CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, 500, 105, host.hwnd, nullptr,
                                 wc.hInstance, nullptr);
-    const RECT small{100, 80, 160, 98};
-    const double floorMs = TimeMs([&] {
-      RedrawWindow(bare, &small, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN);
-      UpdateWindow(bare);
-    });
+    auto floorMs = [&](const RECT* r) {
+      return TimeMs([&] {
+        RedrawWindow(bare, r, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN);
+        UpdateWindow(bare);
+      });
+    };
+    const RECT knobArea{knobRect.Left, knobRect.Top, knobRect.Right, knobRect.Bottom};
+    const double fullFloorMs = floorMs(nullptr), oneFloorMs = floorMs(&knobArea);
     DestroyWindow(bare);
-    std::printf("root 500 x 105, %d windowless children\n", panel->ControlCount());
-    std::printf("full repaint:            %8.4f ms  (%d controls painted, %.0f pixels given, aim < 1 ms)\n", fullMs,
-                fullTouched, fullPixels);
-    std::printf("one-control repaint:     %8.4f ms  (%d controls painted, %.0f pixels given, aim < 0.1 ms)\n", oneMs,
-                oneTouched, onePixels);
-    std::printf("one readout repaint:     %8.4f ms  (%d controls painted: a cheap control, mostly the painter)\n",
+    auto row = [](const char* name, double ms, int touched, double pixels, double drawing, double floor, double blit,
+                  const char* aim) {
+      std::printf("%-20s %8.4f ms %4d %8.0f %8.4f ms (%3.0f%%) %8.4f ms %8.4f ms %8.4f ms  %s\n", name, ms, touched,
+                  pixels, drawing, ms > 0 ? 100 * drawing / ms : 0.0, floor, blit, ms - drawing - floor - blit, aim);
+    };
+    std::printf("root 500 x 105, %d windowless children (best of %d rounds)\n", panel->ControlCount(),
+                quick ? 2 : 5);
+    std::printf("%-20s %11s %4s %8s %19s %11s %11s %11s\n", "", "time", "ctls", "pixels", "drawing (share)",
+                "sys floor", "one blit", "rest");
+    row("full repaint", fullMs, fullTouched, fullPixels, fullDrawMs, fullFloorMs, fullBlitMs, "aim < 1 ms");
+    row("one-control repaint", oneMs, oneTouched, onePixels, oneDrawMs, oneFloorMs, oneBlitMs, "aim < 0.1 ms");
+    std::printf("  drawing: the time inside the controls' Paint during those repaints; sys floor: a bare\n"
+                "  window's invalidate, BeginPaint, EndPaint of the same area; rest: the painter's own work\n"
+                "  (list replay, regions, scratch bitmap) and the noise of a loaded machine\n");
+    std::printf("full repaint, no drawing: %8.4f ms   one-control, no drawing: %8.4f ms\n", emptyFullMs,
+                emptyOneMs);
+    std::printf("one readout repaint:      %8.4f ms  (%d controls painted: a cheap control, mostly the painter)\n",
                 readoutMs, readoutTouched);
-    std::printf("system floor of a paint: %8.4f ms  (invalidate, BeginPaint, EndPaint of a bare window)\n", floorMs);
-    std::printf("list rebuild + one:      %8.4f ms\n", rebuildMs);
-    std::printf("drawing alone (all):     %8.4f ms  (the controls' own Paint into one bitmap)\n", drawMs);
-    std::printf("one blit of the panel:   %8.4f ms\n", blitMs);
-    std::printf("full repaint, no drawing:%8.4f ms  (the painter and the system alone)\n", emptyFullMs);
+    std::printf("list rebuild + one:       %8.4f ms\n", rebuildMs);
+    std::printf("drawing alone (all):      %8.4f ms  (the controls' own Paint into one bitmap)\n", drawMs);
     const char* names[] = {"bevel", "label", "knob", "readout"};
     for (int shape = 0; shape < 4; ++shape) {
       vcl::TControl* c = nullptr;

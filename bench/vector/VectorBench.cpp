@@ -68,6 +68,36 @@ const TScene kScenes[] = {
          FillRoundRect(S, {x, y, x + 80, y + 40}, 6, 0xFF606060, 256, true, true, true, true);
        }
      }},
+    // The editor's shapes: a 76 x 93 gradient bevel with its frame, and a 44 x 44 knob.
+    {"100 bevels 76x93", 100, 100 * 76.0 * 93,
+     [](TDIBSurface& S, std::mt19937& r) {
+       for (int i = 0; i < 100; ++i) {
+         const int x = static_cast<int>(Uniform(r, 0, 430)), y = static_cast<int>(Uniform(r, 0, 410));
+         const TRect b{x, y, x + 76, y + 93};
+         FillRoundRectGradient(S, b, 6, 0xFF404448, 256, 0xFF2A2C30, true, true, true, true);
+         FrameRoundRect(S, b, 6, 0xFF101010, 200, 1, true, true, true, true);
+       }
+     }},
+    {"100 bevels, 20x12 clip", 100, 100 * 20.0 * 12,
+     [](TDIBSurface& S, std::mt19937& r) {
+       for (int i = 0; i < 100; ++i) {
+         const int x = static_cast<int>(Uniform(r, 0, 430)), y = static_cast<int>(Uniform(r, 0, 410));
+         const TRect b{x, y, x + 76, y + 93};
+         S.SetClipRect({x + 30, y + 40, x + 50, y + 52});
+         FillRoundRectGradient(S, b, 6, 0xFF404448, 256, 0xFF2A2C30, true, true, true, true);
+         FrameRoundRect(S, b, 6, 0xFF101010, 200, 1, true, true, true, true);
+       }
+       S.ResetClip();
+     }},
+    {"100 knobs 44x44", 100, 100 * 44.0 * 44,
+     [](TDIBSurface& S, std::mt19937& r) {
+       for (int i = 0; i < 100; ++i) {
+         const float x = Uniform(r, 30, 480), y = Uniform(r, 30, 480);
+         FillGlow(S, 0xFF3080FF, x, y, 22, 18, 0.6f, 1.5f);
+         FillDisc(S, 0xFF606468, x, y, 17, 0, 1);
+         DrawLine(S, 0xFFFFFFFF, 0, 1, 1.2f, x, y, x, y - 14);
+       }
+     }},
 };
 
 }  // namespace

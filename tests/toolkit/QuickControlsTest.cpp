@@ -113,6 +113,27 @@ TEST_F(ControlBase, InvalidatingOneControlRepaintsOnlyItsRectangleInOneBlit) {
   EXPECT_EQ(ScreenColor(kBlue), WindowPixel(root->Handle(), 80, 40));
 }
 
+// Damage in two places is painted as two places: the control between them, inside the
+// box of the damage but outside the damage, is left alone.
+TEST_F(ControlBase, TwoDamagedControlsApartRepaintOnlyThemselves) {
+  TBox* a = Box(10, 10, 30, 30, kRed);
+  TBox* b = Box(60, 20, 40, 50, kBlue);
+  TBox* c = Box(120, 10, 30, 30, kYellow);
+  Settle();
+  a->Paints = b->Paints = c->Paints = root->Paints = 0;
+  a->Invalidate();
+  c->Invalidate();
+  Repaint();
+  EXPECT_EQ(a->Paints, 1);
+  EXPECT_EQ(c->Paints, 1);
+  EXPECT_EQ(b->Paints, 0);
+  EXPECT_EQ(root->Paints, 0);
+  EXPECT_EQ(QuickPaintStats().Blits, 1);
+  EXPECT_EQ(ScreenColor(kRed), WindowPixel(root->Handle(), 25, 25));
+  EXPECT_EQ(ScreenColor(kYellow), WindowPixel(root->Handle(), 135, 25));
+  EXPECT_EQ(ScreenColor(kBlue), WindowPixel(root->Handle(), 80, 40));
+}
+
 TEST_F(ControlBase, AFullPaintTouchesEachPixelOncePerControlThatCoversIt) {
   TBox* a = Box(10, 10, 30, 30, kRed);
   TBox* b = Box(60, 20, 40, 50, kBlue);

@@ -2,7 +2,11 @@
 // ramps on plain surfaces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cfloat>
+#include <cmath>
+#include <random>
 #include <cstring>
 #include <set>
 
@@ -149,6 +153,77 @@ TEST(GradientFill, PatternPhaseModesAndClip) {
   EXPECT_EQ(add.At(2, 2), 0xFFFFFFFFu);
   EXPECT_EQ(sub.At(2, 2), 0u);
   EXPECT_EQ(chan.At(2, 2), 0x55555555u);
+}
+
+// The dithered value of one pixel, written out pixel by pixel as the fill defines it.
+// The dithered value of one pixel, written out pixel by pixel as the fill defines it.
+// Where float arithmetic runs on the x87 unit the fill has always carried the position
+// and the channel value in extended precision until the value is stored as a float, and
+// multiplied by the weight exactly.
+uint32_t DitheredPixel(const TRect& R, uint32_t Top, int Flags, uint32_t Bottom, int Weight, int X, int Y,
+                       int PatternX, int PatternY) {
+#if FLT_EVAL_METHOD == 2
+  using TReal = long double;
+#else
+  using TReal = float;
+#endif
+  TReal t;
+  if (Flags & gfFromAbove) {
+    t = static_cast<TReal>(Y - (R.Top - 1)) / std::max(R.Bottom - R.Top + 1, 1);
+  } else {
+    const int rows = R.Bottom - R.Top;
+    t = static_cast<TReal>(Y - R.Top) / (rows < 3 ? 1 : rows - 1);
+  }
+  if (Flags & gfSquared) t = t * t;
+  static constexpr double kStep[4] = {0.25, 0.0, 0.75, 0.5};
+  const float scale = std::min(Weight, 256) / 256.0f;
+  uint32_t out = 0;
+  for (int k = 0; k < 4; ++k) {
+    const float top = static_cast<float>((Top >> (8 * k)) & 255), bottom = static_cast<float>((Bottom >> (8 * k)) & 255);
+    const float c = static_cast<float>(top + (static_cast<TReal>(bottom) - top) * t);
+#if FLT_EVAL_METHOD == 2
+    const double scaled = static_cast<double>(c) * scale;
+#else
+    const double scaled = c * scale;
+#endif
+    const int p = (Y - PatternY + k) & 3;
+    const double v = scaled + p / 16.0 - 0.49999997 + kStep[(X - PatternX + 2 * p) & 3];
+    out |= static_cast<uint32_t>(std::clamp(static_cast<int>(std::nearbyint(v)), 0, 255)) << (8 * k);
+  }
+  return out;
+}
+
+// Many fills against the per-pixel definition: odd sizes, flags, weights, pattern phases
+// and clips, ramps steep and flat, rising and falling.
+TEST(GradientFill, EveryPixelIsTheDitheredValueOfItsRowAndColumn) {
+  std::mt19937 rng(11);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int n = 0; n < 2000; ++n) {
+    TPixels p(23, 37);
+    const TRect r{pick(-5, 10), pick(-5, 20), pick(11, 28), pick(21, 42)};
+    const uint32_t top = static_cast<uint32_t>(rng()), bottom = static_cast<uint32_t>(rng());
+    const int flags = pick(0, 7), weight = n % 3 == 0 ? 256 : pick(1, 256);
+    const int px = pick(-9, 9), py = pick(-9, 9);
+    p.View.SetPatternOrigin(px, py);
+    p.View.SetClipRect({pick(0, 8), pick(0, 8), pick(9, 23), pick(9, 37)});
+    const TRect clip = p.View.GetClipRect();
+    GradientFill(p.View, r, top, flags, 256, bottom);
+    TPixels w(23, 37);
+    w.View.SetPatternOrigin(px, py);
+    GradientFill(w.View, r, top, flags, weight, bottom);
+    const int phaseX = (flags & gfKeepPattern) ? px : r.Left, phaseY = (flags & gfKeepPattern) ? py : r.Top;
+    for (int y = 0; y < 37; ++y)
+      for (int x = 0; x < 23; ++x) {
+        const bool inside = x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+        const bool shown = inside && x >= clip.Left && x < clip.Right && y >= clip.Top && y < clip.Bottom;
+        ASSERT_EQ(p.At(x, y), shown ? DitheredPixel(r, top, flags, bottom, 256, x, y, phaseX, phaseY) : 0u)
+            << "fill " << n << " at " << x << "," << y;
+        // Below full weight the pattern is added to the cleared destination.
+        if (weight < 256 && inside)
+          ASSERT_EQ(w.At(x, y), DitheredPixel(r, top, flags, bottom, weight, x, y, phaseX, phaseY))
+              << "fill " << n << " at " << x << "," << y;
+      }
+  }
 }
 
 TEST(GradientFill, BlendsPartialWeightsOnTwentyFourBits) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "graphics/DIBVector.h"
 #include "tests/vector/VectorSurface.h"
@@ -160,6 +161,31 @@ TEST(FillGlow, FallsFromOneAtTheInnerRadiusToNothingAtTheOuter) {
   FillGlow(none.View, kFull, 10, 10, 5, 5, 1, 4);
   FillGlow(none.View, kFull, 10, 10, 8, 2, 1, -1);
   for (uint32_t p : none.Pixels) ASSERT_EQ(p, 0u);
+}
+
+// Glows anywhere on the grid, thin and thick, with and without a hole, against the
+// profile in double precision: every pixel within one step of it, none left out (the
+// glow computes only the ring between its radii) and nothing outside the ring.
+TEST(FillGlow, EveryPixelFollowsTheProfileOnRandomGlows) {
+  std::mt19937 rng(3);
+  auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+  for (int n = 0; n < 120; ++n) {
+    const float cx = uniform(25, 35), cy = uniform(25, 35), R = uniform(1.5f, 24);
+    const float r = n % 4 == 0 ? 0.0f : uniform(0, R - 0.25f);
+    const float k = n % 3 == 0 ? 0.0f : uniform(-0.9f, 20);
+    TWeightMap m(60, 60);
+    FillGlow(m.View, kFull, cx, cy, R, r, 1, k);
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 60; ++x) {
+        const double d = std::hypot(x - static_cast<double>(cx), y - static_cast<double>(cy));
+        const double mask = std::clamp(d - (r - 1.0), 0.0, 1.0);
+        const double u = (R - d) / (R - r);
+        const double v = k == 0 ? u : std::expm1(std::log1p(static_cast<double>(k)) * u) / k;
+        const double want = 256 * mask * std::clamp(v, 0.0, 1.0);
+        ASSERT_NEAR(m.W(x, y), want, 1.01) << "glow " << n << " at " << x << "," << y;
+        if (d >= R || d <= r - 1) ASSERT_EQ(m.W(x, y), 0) << "glow " << n << " at " << x << "," << y;
+      }
+  }
 }
 
 TEST(FillEllipseGlow, ReachesRadiusAcrossAndRadiusTimesYScaleDown) {
