@@ -464,7 +464,7 @@ TEST(WheelPicture, EveryStyleOfTheCatalogueDrawsItsReferencePicture) {
           for (int x = 0; x < pic.Width(); ++x) {
             const uint32_t a = pic.GetPixel(x, y), b = want.GetPixel(x, y);
             int d = 0;
-            for (int k = 0; k < 4; ++k) d = std::max(d, std::abs(Ch(a, k) - Ch(b, k)));
+            for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(Ch(a, k) - Ch(b, k)));  // the files keep no alpha
             worst = std::max(worst, d);
             const int v = std::min(255, d * 8);
             diff.SetPixel(x, y, 0xFF000000u | (uint32_t(v) << 16) | (uint32_t(v / 2) << 8));
