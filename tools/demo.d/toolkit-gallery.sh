@@ -1,0 +1,7 @@
+# Toolkit gallery: button shapes, frames and every knob style family, at 96 and 192
+# pixels per inch, drawn by the Windows build under Wine.
+echo "== toolkit gallery"
+toolkit_out=$vantor_root/build/demo/toolkit
+mkdir -p "$toolkit_out"
+wine "$bin/toolkit_gallery.exe" "Z:${toolkit_out//\//\\}" </dev/null >/dev/null &&
+  echo "toolkit pictures in $toolkit_out"
