@@ -837,9 +837,9 @@ void TBaseVectorWheel::DeclareProperties(vcl::TClassDecl<TBaseVectorWheel>& d) {
       .Default(TVectorWheelOptions{});
   d.Int<&TBaseVectorWheel::RulerBigSteps, &TBaseVectorWheel::SetRulerBigSteps>("RulerBigSteps").Default(8);
   d.Int<&TBaseVectorWheel::RulerSmallSteps, &TBaseVectorWheel::SetRulerSmallSteps>("RulerSmallSteps").Default(4);
-  d.Int<&TBaseVectorWheel::RailColor, &TBaseVectorWheel::SetRailColor>("RailColor")
+  d.Int<&TBaseVectorWheel::RailColor, &TBaseVectorWheel::SetRailColor>("RailColor", vcl::ColorIdents())
       .StoredIf<&TBaseVectorWheel::IsRailColorStored>();
-  d.Int<&TBaseVectorWheel::RailRingColor, &TBaseVectorWheel::SetRailRingColor>("RailRingColor")
+  d.Int<&TBaseVectorWheel::RailRingColor, &TBaseVectorWheel::SetRailRingColor>("RailRingColor", vcl::ColorIdents())
       .Default(vcl::clNone);
 }
 
@@ -936,12 +936,12 @@ void TVectorWheel::DeclareProperties(vcl::TClassDecl<TVectorWheel>& d) {
       .Default(VWGT_Glossy);
   d.Enum<&TVectorWheel::PointerStyle, &TVectorWheel::SetPointerStyle>("PointerStyle", PointerStyleInfo)
       .Default(VWP_Dot);
-  d.Int<&TVectorWheel::FillColor, &TVectorWheel::SetFillColor>("FillColor");
-  d.Int<&TVectorWheel::FillPressedColor, &TVectorWheel::SetFillPressedColor>("FillPressedColor");
-  d.Int<&TVectorWheel::GearColor, &TVectorWheel::SetGearColor>("GearColor");
-  d.Int<&TVectorWheel::CapColor, &TVectorWheel::SetCapColor>("CapColor");
-  d.Int<&TVectorWheel::CapPressedColor, &TVectorWheel::SetCapPressedColor>("CapPressedColor").Default(vcl::clNone);
-  d.Int<&TVectorWheel::KnobColor, &TVectorWheel::SetKnobColor>("Color").Stored(false);
+  d.Int<&TVectorWheel::FillColor, &TVectorWheel::SetFillColor>("FillColor", vcl::ColorIdents());
+  d.Int<&TVectorWheel::FillPressedColor, &TVectorWheel::SetFillPressedColor>("FillPressedColor", vcl::ColorIdents());
+  d.Int<&TVectorWheel::GearColor, &TVectorWheel::SetGearColor>("GearColor", vcl::ColorIdents());
+  d.Int<&TVectorWheel::CapColor, &TVectorWheel::SetCapColor>("CapColor", vcl::ColorIdents());
+  d.Int<&TVectorWheel::CapPressedColor, &TVectorWheel::SetCapPressedColor>("CapPressedColor", vcl::ColorIdents()).Default(vcl::clNone);
+  d.Int<&TVectorWheel::KnobColor, &TVectorWheel::SetKnobColor>("Color", vcl::ColorIdents()).Stored(false);
   d.Float<&TVectorWheel::GearSize, &TVectorWheel::SetGearSize>("GearSize");
   d.Float<&TVectorWheel::CapSize, &TVectorWheel::SetCapSize>("CapSize");
   d.Float<&TVectorWheel::GearShadowSize, &TVectorWheel::SetGearShadowSize>("GearShadowSize");

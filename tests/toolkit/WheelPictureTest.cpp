@@ -11,6 +11,7 @@
 
 #include "tests/toolkit/QuickControlsTestKit.h"
 #include "tests/toolkit/WheelTestKit.h"
+#include "vcl/Filer.h"
 
 namespace {
 
@@ -481,6 +482,66 @@ TEST(WheelPicture, EveryStyleOfTheCatalogueDrawsItsReferencePicture) {
     }
   }
   if (!update) EXPECT_GT(compared, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The editor's knob as its form file holds it.
+const char kEditorKnobText[] =
+    "object GainWheel: TVectorWheel\n"
+    "  Left = 337\n  Top = 8\n  Width = 46\n  Height = 40\n"
+    "  Tag = 2\n"
+    "  Min = -300\n  Max = 300\n  Value = 120\n  DefaultValue = 0\n"
+    "  Options = [wwCentered, wwSmoothing]\n"
+    "  HotSideX = 4\n  MoveSpeed = 20\n  SlowMotionDiv = 4\n"
+    "  VectorOptions = [vwReflection, vwSnapRuler, vwSnapHandle, vwFillRail]\n"
+    "  RulerBigSteps = 2\n  RulerSmallSteps = 9\n"
+    "  RailColor = 5328454\n  RailRingColor = clNone\n"
+    "  StartAngle = 4.263589859008789\n  EndAngle = 5.161188125610352\n"
+    "  PauseStepStyle = VWPS_None\n  CapStyle = VWC_Bevelled\n  PointerStyle = VWP_LongLine\n"
+    "  FillColor = 14529509\n  FillPressedColor = 14529509\n  GearColor = -11712449\n  CapColor = 5064767\n"
+    "  GearSize = 0.8\n  CapSize = 1.0\n  GearShadowSize = 0.1\n  CapShadowSize = 0.2\n  DentSize = 0.1\n"
+    "  FXWhen = FX_OnOver\n"
+    "end\n";
+
+TEST(WheelForm, TheEditorsKnobReadsFromItsFormText) {
+  TVectorWheel w(nullptr);
+  vcl::ReadComponentText(kEditorKnobText, &w);
+  EXPECT_EQ(w.Min(), -300);
+  EXPECT_EQ(w.Max(), 300);
+  EXPECT_EQ(w.Value(), 120);
+  EXPECT_EQ(w.DefaultValue(), 0);
+  EXPECT_EQ(w.Options(), (TWheelOptions{wwCentered, wwSmoothing}));
+  EXPECT_EQ(w.MoveSpeed(), 20);
+  EXPECT_EQ(w.HotSideX(), 4);
+  EXPECT_EQ(w.RulerSteps().size(), 19u);
+  EXPECT_EQ(w.CapStyle(), VWC_Bevelled);
+  EXPECT_EQ(w.PointerStyle(), VWP_LongLine);
+  EXPECT_EQ(w.PauseStepStyle(), VWPS_None);
+  EXPECT_EQ(w.FXWhen(), FX_OnOver);
+  EXPECT_EQ(w.GearColor() & 0xFFFFFF, 5064767);
+  EXPECT_FLOAT_EQ(w.GearSize(), 0.8f);
+  EXPECT_FLOAT_EQ(w.StartAngle(), 4.263589859008789f);
+  EXPECT_DOUBLE_EQ(w.DisplayPosition(), 420 / 600.0);  // loading shows the value at once
+}
+
+TEST(WheelForm, AFreshKnobWritesItsAnglesAndNoDefaults) {
+  TVectorWheel w(nullptr);
+  w.SetName(L"Knob");
+  const std::string text = vcl::WriteComponentText(&w);
+  EXPECT_NE(text.find("StartAngle"), std::string::npos) << text;
+  EXPECT_NE(text.find("EndAngle"), std::string::npos) << text;
+  EXPECT_NE(text.find("Max = 65536"), std::string::npos) << text;
+  for (const char* absent : {"\n  CapStyle", "\n  PointerStyle", "\n  RailStyle", "\n  Options", "\n  FXWhen",
+                             "\n  DentCount", "\n  Color =", "\n  RailRingColor", "\n  CapPressedColor"})
+    EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
+  // Read back, it is the same knob.
+  TVectorWheel again(nullptr);
+  vcl::ReadComponentText(text, &again);
+  EXPECT_FLOAT_EQ(again.StartAngle(), w.StartAngle());
+  EXPECT_EQ(again.Max(), 65536);
 }
 
 }  // namespace

@@ -41,16 +41,27 @@ int CursorCount() {
   return c - 1;
 }
 
-POINT CursorPos() {
-  POINT p{};
-  GetCursorPos(&p);
-  return p;
+// The pointer the drags read and place. Test processes run side by side and share the
+// system's pointer, so each one gives the knobs a pointer of its own through the drag's
+// hooks; the messages stay real ones posted to the panel's window.
+POINT gPointer{};
+BOOL HookGet(POINT* p) {
+  *p = gPointer;
+  return TRUE;
 }
+BOOL HookSet(int x, int y) {
+  gPointer = {x, y};
+  return TRUE;
+}
+POINT CursorPos() { return gPointer; }
+void SetPointer(int x, int y) { gPointer = {x, y}; }
 
 class Wheel : public ::testing::Test {
  protected:
   void SetUp() override {
     SetFancyAnimations(0);  // hover and press effects jump: figures stay exact
+    RelativeDragGetCursorPos = HookGet;
+    RelativeDragSetCursorPos = HookSet;
     owner = new TComponent(nullptr);
     root = new TRootPanel(owner);
     root->SetBounds(0, 0, 300, 200);
@@ -72,6 +83,8 @@ class Wheel : public ::testing::Test {
     Pump();
     SetFancyAnimations(2);
     SetKeys(0);
+    RelativeDragGetCursorPos = nullptr;
+    RelativeDragSetCursorPos = nullptr;
   }
   // Client point of the knob -> screen.
   POINT Screen(int x, int y) {
@@ -88,7 +101,7 @@ class Wheel : public ::testing::Test {
   // Presses at the knob's centre with the pointer there.
   void Press(UINT msg = WM_LBUTTONDOWN, WPARAM keys = MK_LBUTTON, int x = 23, int y = 20) {
     const POINT p = Screen(x, y);
-    SetCursorPos(p.x, p.y);
+    SetPointer(p.x, p.y);
     Pump();
     Post(msg, keys, p);
   }
@@ -97,7 +110,7 @@ class Wheel : public ::testing::Test {
     while (dx || dy) {
       const int sx = std::clamp(dx, -step, step), sy = std::clamp(dy, -step, step);
       const POINT p = CursorPos();
-      SetCursorPos(p.x + sx, p.y + sy);
+      SetPointer(p.x + sx, p.y + sy);
       Post(WM_MOUSEMOVE, keys, {p.x + sx, p.y + sy});
       dx -= sx, dy -= sy;
     }
@@ -319,7 +332,7 @@ TEST_F(Wheel, WheelNotchesStepByMoveSpeedAndAlwaysRelease) {
     events.log.clear();
     SetKeys(c.alt);
     const POINT p = Screen(23, 20);
-    SetCursorPos(p.x, p.y);
+    SetPointer(p.x, p.y);
     Pump();
     SendMessageW(panel->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(c.delta)), MAKELPARAM(p.x, p.y));
     Pump();
@@ -364,7 +377,7 @@ TEST_F(Wheel, TheHotBandsOfAnIncModeKnobRepeatTowardsTheirSideAndStopAtTheStartV
   knob->SetValue(-300);
   // The top band steps up while pressed.
   const POINT top = Screen(23, 1);
-  SetCursorPos(top.x, top.y);
+  SetPointer(top.x, top.y);
   Pump();
   Post(WM_MOUSEMOVE, 0, top);
   EXPECT_GT(knob->HotDirection(), 0);
