@@ -368,7 +368,8 @@ class TVectorWheel : public TBaseVectorWheel {
   ~TVectorWheel() override;
 
   TVectorWheelPauseStepStyle PauseStepStyle() const { return pauseStepStyle_; }
-  void SetPauseStepStyle(TVectorWheelPauseStepStyle V) { pauseStepStyle_ = V; }
+  // Styles and sizes that change how far the drawing reaches also re-measure it.
+  void SetPauseStepStyle(TVectorWheelPauseStepStyle V);
   TVectorWheelRailStyle RailStyle() const { return railStyle_; }
   void SetRailStyle(TVectorWheelRailStyle V) { railStyle_ = V; }
   TVectorWheelGearStyle GearStyle() const { return gearStyle_; }
@@ -407,9 +408,9 @@ class TVectorWheel : public TBaseVectorWheel {
   float DentGap() const { return dentGap_; }
   void SetDentGap(float V) { dentGap_ = V; }
   float GearShadowSize() const { return gearShadowSize_; }
-  void SetGearShadowSize(float V) { gearShadowSize_ = V; }
+  void SetGearShadowSize(float V);
   float CapShadowSize() const { return capShadowSize_; }
-  void SetCapShadowSize(float V) { capShadowSize_ = V; }
+  void SetCapShadowSize(float V);
   int DentCount() const { return dentCount_; }
   void SetDentCount(int V) { dentCount_ = V < 1 ? 1 : V > 28 ? 28 : V; }
   float StartAngle() const { return startAngle_; }

@@ -1186,6 +1186,7 @@ class TPainter {
 }  // namespace
 
 void PaintWheel(TVectorWheel& Wheel, TDIB* DIB) {
+  if (Wheel.Width() < 2 || Wheel.Height() < 2) return;  // no radius to draw with
   TPainter p(Wheel, DIB);
   if (!DIB) {
     p.Measure(Wheel.outsideRect_);

@@ -975,6 +975,21 @@ void TVectorWheel::SetGearStyle(TVectorWheelGearStyle V) {
   Invalidate();
 }
 
+void TVectorWheel::SetPauseStepStyle(TVectorWheelPauseStepStyle V) {
+  pauseStepStyle_ = V;
+  if (!IsLoading()) UpdateOutsideRect();
+}
+
+void TVectorWheel::SetGearShadowSize(float V) {
+  gearShadowSize_ = V;
+  if (!IsLoading()) UpdateOutsideRect();
+}
+
+void TVectorWheel::SetCapShadowSize(float V) {
+  capShadowSize_ = V;
+  if (!IsLoading()) UpdateOutsideRect();
+}
+
 void TVectorWheel::SetFillColor(vcl::TColor V) {
   fillColor_ = V;
   Invalidate();

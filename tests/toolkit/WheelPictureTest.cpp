@@ -481,7 +481,9 @@ TEST(WheelPicture, EveryStyleOfTheCatalogueDrawsItsReferencePicture) {
       }
     }
   }
-  if (!update) EXPECT_GT(compared, 0);
+  if (!update) {
+    EXPECT_GT(compared, 0);
+  }
 }
 
 }  // namespace

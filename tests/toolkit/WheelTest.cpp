@@ -548,9 +548,15 @@ TEST_F(Wheel, APauseHoldsTheDragForTwentyPixels) {
   Move(0, -2, MK_LBUTTON, 1);
   EXPECT_EQ(knob->Value(), 51);
   Release();
-  // Shift ignores pauses.
+  // Shift ignores pauses: their marks hide, but keep their room.
+  knob->SetPauseStepStyle(VWPS_Dot);
+  const vcl::TRect room = knob->OutsideRect();
+  EXPECT_LT(room.Left, 0);
+  EXPECT_EQ(knob->PauseMarksShown(), 2);
   knob->SetValue(40);
   Press(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT);
+  EXPECT_EQ(knob->PauseMarksShown(), 1);
+  EXPECT_EQ(knob->OutsideRect(), room);
   Move(0, -20, MK_LBUTTON | MK_SHIFT, 4);
   EXPECT_EQ(knob->Value(), 60);
   Release();
