@@ -10,6 +10,7 @@ probe reports what reached it, one line per event, and the checks read those lin
 
 import argparse
 import os
+import re
 import sys
 import time
 import traceback
@@ -98,6 +99,29 @@ def relative_drag(p, out):
     p.command("cursor")
     cursor = p.expect(r"^cursor ")
     check(cursor == "cursor %d,%d showing=1" % pressed, f"the probe sees the pointer back and shown: {cursor}")
+    xdo("mousemove", 0, 0)
+    check(pointer() == (0, 0), f"the pointer is free again: it reaches (0, 0), not {pointer()}")
+
+
+def drag_loses_capture(p, out):
+    """A drag whose capture another window takes gives the pointer back all the same."""
+    press = (200, 60)
+    xdo("mousemove", *p.screen(*press))
+    xdo("mousedown", 1)
+    p.expect(r"^drag begin ")
+    x, y = pointer()
+    xdo("mousemove", x, y - 8)
+    check(p.expect(r"^value ") == "value 8", "the drag is under way")
+    p.command("steal-capture")
+    # The toolkit ends the press with a release when the capture goes (before the
+    # probe's own report of the theft); either way the drag must end at once.
+    end = p.expect(r"^drag end ")
+    check(re.match(r"drag end (release|lost) value=8 ", end), f"the drag ends when the capture goes: {end}")
+    if "capture stolen 1" not in p.lines:
+        check(p.expect(r"^capture stolen") == "capture stolen 1", "another window has the capture")
+    check(fields(end)["showing"] == "1", f"the pointer is shown again: {end}")
+    check(pointer() == p.screen(*press), f"the pointer is back at the press point, not at {pointer()}")
+    xdo("mouseup", 1)
 
 
 def relative_drag_picture(p, out):
@@ -171,6 +195,7 @@ GROUPS = {
     "relative-drag": (("--relative-drag",), relative_drag_picture),
     "relative-drag-monitor": (("--relative-drag", "--drag-centre", "monitor", "--drag-clip", "inset"),
                               relative_drag),
+    "drag-loses-capture": (("--relative-drag",), drag_loses_capture),
     "wheel": ((), wheel),
     "alt-click": ((), alt_click),
     "screenshot": ((), shown_picture),
