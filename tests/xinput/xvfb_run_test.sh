@@ -69,11 +69,18 @@ rc=$?
 [[ $rc -eq 124 && $((SECONDS - start)) -lt 20 ]] || fail "a hanging command is ended (status $rc after $((SECONDS - start)) s)"
 all_ended_within 5 || fail "the command, Xvfb and the wineserver end with a timed-out run"
 
-# Killed outright (its process group, as a runner's timeout does): the watchdog cleans up.
+# Killed outright once its command runs (its process group, as a runner's timeout kills
+# it): the watchdog cleans up.
 rm -f "$work/pids"
-timeout -s KILL 4 "$run" sh -c "$note_and_hang" sh "$work" </dev/null &
-wait $! 2>/dev/null
-[[ -s $work/pids ]] || fail "the killed run had started its command"
+timeout -s KILL 60 "$run" sh -c "$note_and_hang" sh "$work" </dev/null &
+group=$!  # timeout leads a process group of its own
+for _ in $(seq 150); do
+  [[ -s $work/pids ]] && break
+  sleep 0.2
+done
+[[ -s $work/pids ]] || fail "the run to be killed started its command"
+kill -KILL -- "-$group" 2>/dev/null
+wait "$group" 2>/dev/null
 all_ended_within 8 || fail "the command, Xvfb and the wineserver end after the run is killed"
 for _ in 1 2 3 4 5 6 7 8 9 10; do
   ls "$prefix"/.xvfb-run.[0-9]* >/dev/null 2>&1 || break
