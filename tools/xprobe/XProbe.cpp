@@ -21,7 +21,6 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
