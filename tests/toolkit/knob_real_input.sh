@@ -1,44 +1,17 @@
 #!/usr/bin/env bash
-# Knob drags with real input: Wine's X11 driver on the Xvfb display :95, the pointer
+# Knob drags with real input: Wine's X11 driver on an Xvfb display, the pointer
 # driven by xdotool as a person would drive it. A plain drag of 64 pixels up on the
 # Threshold knob gives 200; a fine (Ctrl) drag of 400 pixels up from near the top of the
 # screen wraps the hidden pointer inside the monitor and still counts every pixel; after
 # each drag the pointer is back where the press was, shown again, and no drag runs.
-# Skips (and says so) where Xvfb or xdotool is missing. Uses its own prefix
-# (build/wineprefix-x11), since the shared one runs headless.
-#   knob_real_input.sh BUILD_DIR
+# Runs under tools/xvfb-run.sh, which gives it a private X display, the X11-driver prefix
+# and its wineserver, and stops them afterwards.
+#   tools/xvfb-run.sh knob_real_input.sh BUILD_DIR
 set -uo pipefail
 build=$1
-root=$(cd "$(dirname "$0")/../.." && pwd)
-if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
-  echo "SKIPPED: Xvfb or xdotool is not installed"
-  exit 0
-fi
-export VANTOR_WINEPREFIX=$build/wineprefix-x11
-source "$root/tools/wine-env.sh"
-display=:95
-export DISPLAY=$display
+command -v xdotool >/dev/null || { echo "FAILED: xdotool is not installed (make setup)"; exit 1; }
 work=$(mktemp -d)
-xvfb_pid=
-cleanup() {
-  wineserver -k </dev/null >/dev/null 2>&1 || true
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-if ! xdotool getmouselocation >/dev/null 2>&1; then
-  Xvfb $display -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-fi
-if [[ ! -f $WINEPREFIX/.knob-x11 ]]; then
-  "$root/tools/install-prefix.sh" >/dev/null || { echo "cannot make $WINEPREFIX"; exit 1; }
-  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f </dev/null >/dev/null 2>&1
-  wineserver -w </dev/null >/dev/null 2>&1 || true
-  touch "$WINEPREFIX/.knob-x11"
-fi
-wineserver -p </dev/null >/dev/null 2>&1
+trap 'rm -rf "$work"' EXIT
 
 done_unix=$work/done
 done_win="Z:${done_unix//\//\\}"
