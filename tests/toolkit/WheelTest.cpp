@@ -392,8 +392,9 @@ TEST_F(Wheel, TheHotBandsOfAnIncModeKnobRepeatTowardsTheirSideAndStopAtTheStartV
   EXPECT_GE(knob->DragMode(), 2);
   const int32_t first = knob->Value();
   EXPECT_GT(first, -300);  // one step at once
-  Pump(200);
-  EXPECT_GT(knob->Value(), first);  // and more on the repeat timer
+  // And more on the repeat timer (waited for, however slow the machine).
+  for (const DWORD start = GetTickCount(); knob->Value() == first && GetTickCount() - start < 3000;) Pump(5);
+  EXPECT_GT(knob->Value(), first);
   Post(WM_LBUTTONUP, 0, top);
   EXPECT_EQ(knob->DragMode(), 0);
   EXPECT_EQ(knob->HotDirection(), 0);
