@@ -15,6 +15,7 @@ list=$fuzzdir/targets.txt
 seconds=${1:-60}
 shift || true
 jobs=${FUZZ_JOBS:-8}
+slow=5  # seconds for one input: slow (reported, fails the run)
 
 if [[ ! -f $list ]]; then
   echo "fuzz: $list is missing; build the native tree first (make build-native)" >&2
@@ -50,11 +51,13 @@ run_one() {
   local extra=()
   [[ $dict != - ]] && extra+=(-dict="$dict")
   mkdir -p "$corpus" "$crashes"
+  rm -f "$crashes"/slow-unit-*  # slow inputs of earlier runs are in the corpus already
   # Leaks are reported (and fail the run); a single input running past the timeout
-  # counts as a hang.
+  # counts as a hang, one running past a few seconds is kept and reported as slow.
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
     "$exe" -max_total_time="$seconds" -max_len="$max_len" -timeout="${timeout:-10}" \
-      -print_final_stats=1 -artifact_prefix="$crashes/" "${extra[@]}" "$corpus" "$seed" \
+      -report_slow_units="$slow" -print_final_stats=1 -artifact_prefix="$crashes/" "${extra[@]}" \
+      "$corpus" "$seed" \
       </dev/null >"$fuzzdir/$name.log" 2>&1
   echo $? >"$fuzzdir/$name.rc"
 }
@@ -82,7 +85,15 @@ for i in "${!names[@]}"; do
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
   ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
   result=clean
-  if [[ $rc != 0 ]]; then
+  slowest=$(sed -n 's/^stat::slowest_unit_time_sec: *//p' "$log" | tail -1)
+  if [[ $rc == 0 ]] && (( ${slowest:-0} >= slow )); then
+    rc=slow
+    what="an input took $slowest s"
+  fi
+  if [[ $rc == slow ]]; then
+    failed=1
+    result="SLOW ($what)"
+  elif [[ $rc != 0 ]]; then
     failed=1
     what=$(grep -m1 -oE 'ERROR: (AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|libFuzzer)[^(]*|runtime error:.*|fuzz check failed:.*' "$log")
     what=${what%% on address*}

@@ -152,7 +152,12 @@ bool RenderGlyph(const TFace& face, uint32_t glyph, int phase, const TShape& s,
   const float dx = s.phases > 1 ? float(phase) / s.phases : 0.0f;
   o.Transform(1, 0, 0, -1, dx, 0);  // y down from here on
   TBox box = o.ControlBox();
-  if (!(box.right - box.left < 4096 && box.bottom - box.top < 4096)) return true;  // absurd sizes draw nothing
+  // Absurd sizes draw nothing: a glyph many ems across only comes from a corrupt font,
+  // which must not make every text call rasterize and filter bitmaps of megapixels.
+  const float em = face.Metrics().unitsPerEm;
+  const float maxWidth = std::min(4096.0f, 256 + 8 * std::fabs(s.scaleX) * em);
+  const float maxHeight = std::min(4096.0f, 256 + 8 * std::fabs(s.scaleY) * em);
+  if (!(box.right - box.left < maxWidth && box.bottom - box.top < maxHeight)) return true;
   int before = 0, after = 0;
   FilterMargins(s.filter, before, after);
   const int x0 = int(std::floor(box.left)) - before, y0 = int(std::floor(box.top)) - before;

@@ -2,7 +2,10 @@
 // parameters do to rendered glyphs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include "companions/fontcache/Face_p.h"
 #include "companions/fontcache/FontEngine.h"
@@ -284,3 +287,50 @@ TEST(GlyphHinting, GlyphFontArtworkSnapsToThePixelGrid) {
 }
 
 }  // namespace
+
+namespace {
+
+// Widest and tallest bitmap of any glyph of the face at `size` pixels per em.
+std::pair<int, int> LargestBitmap(const std::shared_ptr<const TFace>& face, float size, uint16_t filter) {
+  TFontEngine engine;
+  TFont font(&engine, face, Sanitize(fctest::Params(size, QFH_None, filter)), "largest");
+  std::pair<int, int> most{0, 0};
+  for (uint32_t g = 0; g < face->GlyphCount(); ++g) {
+    const TGlyphBitmap& b = font.Bitmap(g, 0);
+    most = {std::max(most.first, b.width), std::max(most.second, b.height)};
+  }
+  return most;
+}
+
+}  // namespace
+
+TEST(GlyphBitmaps, AGlyphManyEmsAcrossDrawsNothing) {
+  // One glyph 32 ems across and tall (units per em 1000) beside an ordinary one.
+  fctest::TGlyphSpec huge, plain;
+  huge.contours = {{{0, 0}, {32000, 0}, {32000, 32000}, {0, 32000}}};
+  plain.contours = {{{100, 0}, {600, 0}, {600, 700}, {100, 700}}};
+  auto face = LoadFace(fctest::BuildTrueType({{}, huge, plain}, {{'X', 1}, {'I', 2}}).bytes);
+  ASSERT_EQ(face->GlyphCount(), 3u);
+  // The fuzz target's find: a corrupt font whose glyphs reach thousands of pixels at 10
+  // pixels per em; drawing one line of text with it took seconds and 370 MB.
+  std::vector<uint8_t> found;
+  ASSERT_TRUE(ReadFileBytes(VANTOR_SOURCE_DIR "/tests/fontcache/seeds/sfnt/huge-glyphs.bin", found));
+  found.erase(found.begin(), found.begin() + 2);  // the fuzz target's look and size bytes
+  auto corrupt = LoadFace(found);
+  ASSERT_GT(corrupt->GlyphCount(), 0u);
+
+  for (float size : {10.0f, 40.0f, 100.0f}) {
+    for (uint16_t filter : {QFF_None, QFF_Blur, QFF_Glow}) {
+      SCOPED_TRACE(testing::Message() << size << " px, filter " << filter);
+      const int limit = int(256 + 8 * size) + 8;  // a few pixels of filter margin
+      for (const auto& f : {face, corrupt}) {
+        const auto [w, h] = LargestBitmap(f, size, filter);
+        EXPECT_LE(w, limit);
+        EXPECT_LE(h, limit);
+      }
+      TFontEngine engine;
+      TFont font(&engine, face, Sanitize(fctest::Params(size, QFH_None, filter)), "plain");
+      EXPECT_GE(font.Bitmap(2, 0).height, int(0.7f * size)) << "an ordinary glyph still draws";
+    }
+  }
+}
