@@ -76,8 +76,9 @@ void GolFace(TFramer& F, bool Down) {
     if (r.Left >= r.Right) return;
     --r.Top;
   }
-  F.Fill({r.Left, r.Top, r.Right, std::min(r.Top + h, r.Bottom)}, F.Plus(Down ? 4 : 5));
-  F.Fill({r.Left, r.Top + h, r.Right, std::min(r.Top + h + 1, r.Bottom)}, F.Plus(-2));
+  // The middle row is laid even where the bevels left no face (a frame three pixels high).
+  F.Fill({r.Left, r.Top, r.Right, r.Top + h}, F.Plus(Down ? 4 : 5));
+  F.Fill({r.Left, r.Top + h, r.Right, r.Top + h + 1}, F.Plus(-2));
   F.Fill({r.Left, r.Top + h + 1, r.Right, r.Bottom}, F.Plus(-4));
 }
 
@@ -141,6 +142,13 @@ void ClassicVerticalGradient(TDIBSurface& S, const TRect& Rect, TColor Top, TCol
 
 void PaintClassicFrame(int Style, TDIBSurface& S, const TRect& Rect, bool Down, const TColorShades& Shades,
                        const TDispMetrics* Metrics) {
+  // The routines' single pixels just beyond a shrunk rectangle, and the face row of a
+  // very low one, must not reach past the caller's rectangle.
+  const TRect savedClip = S.GetClipRect();
+  if (!S.IntersectClipRect(Rect)) {
+    S.SetClipRect(savedClip);
+    return;
+  }
   TFramer f(S, Rect, Shades);
   TRect& r = f.R;
   switch (Style) {
@@ -244,6 +252,7 @@ void PaintClassicFrame(int Style, TDIBSurface& S, const TRect& Rect, bool Down, 
     default:  // FS_Bitmap, FS_Transparent and the vector styles
       break;
   }
+  S.SetClipRect(savedClip);
 }
 
 }  // namespace vantor

@@ -386,8 +386,26 @@ class TPainter {
     DrawShapeOutline(s, R_);
   }
   TDIBSurface& Surface() { return S_; }
+  // Limits the rasterizer to R (rounded out to whole pixels) within the surface's clip
+  // until the painter is done; the clip box then goes back to the surface's clip.
+  void ClipTo(const TRectF& R) {
+    if (!R_) return;
+    const TRect box = Intersect({static_cast<int>(std::floor(R.Left)), static_cast<int>(std::floor(R.Top)),
+                                 static_cast<int>(std::ceil(R.Right)), static_cast<int>(std::ceil(R.Bottom))},
+                                S_.GetClipRect());
+    SetClipBox(box.IsEmpty() ? TRect{} : box);
+    Clipped_ = true;
+  }
+  ~TPainter() {
+    if (Clipped_) SetClipBox(S_.GetClipRect());
+  }
 
  private:
+  void SetClipBox(const TRect& R) {
+    const TRect d = R.Offset(S_.OriginX(), S_.OriginY());
+    R_->ops->SetClipBox(R_, d.Left, d.Top, d.Right, d.Bottom);
+  }
+  bool Clipped_ = false;
   TDIBSurface& S_;
   ::TRasterObject* R_;
 };
@@ -411,15 +429,16 @@ void StoreRect(TShapeSpec& Spec, const TRectF& R) {
 
 // One pad of the two-colour style: its own path, radial ramps over its rectangle.
 void PaintPad(TPainter& P, const TShapeSpec& Spec, const TRectF& R, uint32_t Color, double A, bool First) {
-  if (R.Right - R.Left <= 0 || R.Bottom - R.Top <= 0) return;
   const TDispMetrics& m = MetricsOf(Spec);
   const double K = Contrast(Color), LW = m.LineWidthF;
   const double T = LW + 0.15;
+  if (R.Right - R.Left <= 2 * T || R.Bottom - R.Top <= 2 * T) return;
   const bool dbl = Spec.BorderStyleEx & Bsx(bsxDouble);
   const double n = (Spec.BorderStyleEx & Bsx(bsxSingle)) ? 172 : 32;
   // The first pad lights up as the amount falls, the second as it rises.
   const double a = First ? 1 - A : A;
-  P.Path(R, Spec.Corners, Spec.Metrics);
+  // As FS_Pad's body: the path lies T inside, its outline band grows back out to R.
+  P.Path(R.Inset(static_cast<float>(T)), Spec.Corners, Spec.Metrics);
   P.Outline(T, T + kOutlineAA);
   if (dbl)
     P.Shade(Color, 1, (132 * a + 56) * K, First ? -26 * a * K : (1 - a) * 26 * K, 0, 0);
@@ -611,11 +630,15 @@ void PaintShape(TShapeSpec& Spec, const TShapeTarget& Target) {
     }
   }
 
-  // 4. Body path and content rectangle.
+  // 4. Body path and content rectangle. A body that the outline and the border leave no
+  // room for is not drawn (its path would be inverted, and an inverted path fills too);
+  // whatever a corner's curve may reach, nothing is drawn outside the rectangle.
   const TRectF Rb = R0.Inset(static_cast<float>(T + D));
-  P.Path(Rb, Spec.Corners, Spec.Metrics);
   const TRectF Rc = ContentRect(Spec, R0, static_cast<float>(LW + D), LW);
   StoreRect(Spec, Rc);
+  if (!(Rb.Right > Rb.Left && Rb.Bottom > Rb.Top)) return;
+  P.ClipTo(R0);
+  P.Path(Rb, Spec.Corners, Spec.Metrics);
 
   // 5. Border strokes.
   if (hasB1) {

@@ -143,6 +143,8 @@ inline constexpr TQuickBorderStyleExSet Bsx(TQuickBorderStyleEx Member) {
 inline constexpr TQuickBorderStyleExSet kBsxDoubleKinds = Bsx(bsxDouble) | Bsx(bsxDoubleAlt) | Bsx(bsxDoubleOutline);
 
 // What a control hands to the painters; InsetShape and PaintShape change the rectangle.
+// Colours are plain red-low colours (system colours resolved first); their high byte is
+// ignored.
 struct TShapeSpec {
   TColor Color = 0;        // the main colour
   TColor ParentColor = 0;  // the surface behind the shape
@@ -193,6 +195,9 @@ void InsetShape(TShapeSpec& Spec);
 // The straight part of the right edge (Vertical) or of the bottom edge.
 void ShapeEdge(const TShapeSpec& Spec, bool Vertical, float& Start, float& End);
 // Paints a vector frame style and replaces the spec's rectangle by the content rectangle.
+// Nothing is drawn outside the spec's rectangle (rounded out to whole pixels), nor when
+// the outline and border leave the body no room; the rasterizer's clip box is left at the
+// surface's clip rectangle.
 void PaintShape(TShapeSpec& Spec, const TShapeTarget& Target);
 
 template <class TBitmap>

@@ -1,7 +1,8 @@
 // Page "corners": every corner style of the button shapes, each on a wide shape with all
-// four corners, with only the left pair, with the diagonal pair (top-left and
-// bottom-right, as the skews are used) and on a tall shape, painted in FS_Sober with a
-// single border at rest. The vertical styles take tall shapes and the top pair instead.
+// four corners, with only the left pair, with the diagonal pair and on a tall shape,
+// painted in FS_Sober with a single border at rest. Styles made for one orientation keep
+// to it (the vertical ones on tall shapes, with the top pair); the skews show the two
+// diagonal pairs and a single corner.
 #include "graphics/BtnShapes.h"
 #include "tools/toolkit_gallery/GalleryPage.h"
 #include "tools/toolkit_gallery/GalleryStyle.h"
@@ -26,11 +27,41 @@ void Shape(TGalleryCanvas& C, float X, float Y, float W, float H, const uint8_t 
   PaintShape(s, TShapeTarget{C.Surface(), C.Raster()});
 }
 
-bool IsVertical(int Style) {
+enum TOrientation { kAny, kHorizontal, kVertical, kSkew, kSkewVertical };
+
+TOrientation OrientationOf(int Style) {
   switch (Style) {
     case BC_Rounded_Full_V: case BC_Bulge_V: case BC_Drop_V: case BC_Bean_V: case BC_Arrow_In_V:
-    case BC_Arrow_Out_V: case BC_Skew_V: case BC_AltSkew_V: case BC_SharpSkew_V: return true;
-    default: return false;
+    case BC_Arrow_Out_V: return kVertical;
+    case BC_Rounded_Full_H: case BC_Bulge_H: case BC_Drop_H: case BC_Bean_H: case BC_Bean_Alt_H:
+    case BC_Cushion_Light_H: case BC_Cushion_Medium_H: case BC_Drop_In_H: case BC_Arrow_In_H:
+    case BC_Arrow_Out_H: return kHorizontal;
+    case BC_Skew_H: case BC_AltSkew_H: case BC_SharpSkew_H: return kSkew;
+    case BC_Skew_V: case BC_AltSkew_V: case BC_SharpSkew_V: return kSkewVertical;
+    default: return kAny;
+  }
+}
+
+// A cell: its place and size in the entry, and which corners take the style (bits 0..3
+// for top-left, top-right, bottom-right, bottom-left).
+struct TCell {
+  float X, Y, W, H;
+  int Corners;
+};
+constexpr int kAll = 15, kLeft = 9, kTop = 3, kDiagonal = 5, kOther = 10, kOne = 1;
+constexpr TCell kAnyCells[] = {{0, 9, 64, 24, kAll}, {72, 9, 64, 24, kLeft}, {144, 9, 64, 24, kDiagonal},
+                               {216, 2, 24, 44, kAll}};
+constexpr TCell kHorizontalCells[] = {{0, 9, 64, 24, kAll}, {72, 9, 64, 24, kLeft}, {144, 9, 64, 24, kDiagonal}};
+constexpr TCell kVerticalCells[] = {{0, 9, 24, 38, kAll}, {40, 9, 24, 38, kTop}, {80, 9, 24, 38, kDiagonal}};
+constexpr TCell kSkewCells[] = {{0, 9, 64, 24, kDiagonal}, {72, 9, 64, 24, kOther}, {144, 9, 64, 24, kOne}};
+constexpr TCell kSkewVerticalCells[] = {{0, 9, 24, 38, kDiagonal}, {40, 9, 24, 38, kOther}, {80, 9, 24, 38, kOne}};
+
+template <size_t N>
+void Cells(TGalleryCanvas& C, float X, float Y, int Style, const TCell (&List)[N]) {
+  for (const TCell& c : List) {
+    uint8_t corners[4];
+    for (int i = 0; i < 4; ++i) corners[i] = (c.Corners >> i) & 1 ? static_cast<uint8_t>(Style) : static_cast<uint8_t>(BC_Square);
+    Shape(C, X + c.X, Y + c.Y, c.W, c.H, corners);
   }
 }
 
@@ -38,21 +69,14 @@ void Draw(TGalleryCanvas& C) {
   for (int style = 0; style < kCornerStyleCount; ++style) {
     const float x = kMargin + (style / kRows) * kColumnW, y = kMargin + (style % kRows) * kEntryH;
     C.Label(x, y, std::to_string(style) + " " + (CornerStyleName(style) + 3), kLabelColor);
-    const uint8_t b = static_cast<uint8_t>(style), q = BC_Square;
-    const uint8_t all[4] = {b, b, b, b}, diagonal[4] = {b, q, b, q};
-    if (IsVertical(style)) {
-      // Vertical styles on tall shapes: all four, the top pair, the diagonal; then a wide one.
-      const uint8_t top[4] = {b, b, q, q};
-      Shape(C, x, y + 9, 24, 38, all);
-      Shape(C, x + 40, y + 9, 24, 38, top);
-      Shape(C, x + 80, y + 9, 24, 38, diagonal);
-      Shape(C, x + 120, y + 9, 64, 24, all);
-    } else {
-      const uint8_t left[4] = {b, q, q, b};
-      Shape(C, x, y + 9, 64, 24, all);
-      Shape(C, x + 72, y + 9, 64, 24, left);
-      Shape(C, x + 144, y + 9, 64, 24, diagonal);
-      Shape(C, x + 216, y + 2, 24, 44, all);
+    // Styles made for one orientation are shown on it only; the skews, which slant one
+    // edge, in the pairs and single corners they are used in.
+    switch (OrientationOf(style)) {
+      case kAny: Cells(C, x, y, style, kAnyCells); break;
+      case kHorizontal: Cells(C, x, y, style, kHorizontalCells); break;
+      case kVertical: Cells(C, x, y, style, kVerticalCells); break;
+      case kSkew: Cells(C, x, y, style, kSkewCells); break;
+      case kSkewVertical: Cells(C, x, y, style, kSkewVerticalCells); break;
     }
   }
 }

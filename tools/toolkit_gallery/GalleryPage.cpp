@@ -1,5 +1,6 @@
 #include "tools/toolkit_gallery/GalleryPage.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "companions/rasterizer/RasterObject.h"
@@ -86,6 +87,12 @@ std::unique_ptr<TGalleryCanvas> RenderPage(const TGalleryPage& Page, int PPI) {
   return c;
 }
 
-TPageRegistrar::TPageRegistrar(const TGalleryPage& Page) { Registry().push_back(Page); }
+// Kept in name order, so that the listing does not depend on the link order.
+TPageRegistrar::TPageRegistrar(const TGalleryPage& Page) {
+  auto& pages = Registry();
+  const auto at = std::find_if(pages.begin(), pages.end(),
+                               [&](const TGalleryPage& P) { return std::string(P.Name) > Page.Name; });
+  pages.insert(at, Page);
+}
 
 }  // namespace toolkit_gallery

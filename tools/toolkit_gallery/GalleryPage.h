@@ -53,7 +53,7 @@ struct TGalleryPage {
   void (*Draw)(TGalleryCanvas& C);
 };
 
-// Pages in registration order (file by file, in link order).
+// Pages in name order.
 const std::vector<TGalleryPage>& Pages();
 const TGalleryPage* FindPage(const std::string& Name);
 // The pixels of a page at PPI.

@@ -1,6 +1,8 @@
 // toolkit_gallery FOLDER [PAGE...]: renders the toolkit's gallery pages (all, or the ones
 // named) at every gallery resolution and writes each as FOLDER/toolkit-PAGE-PPI.png.
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,8 @@ int main(int argc, char** argv) {
   }
   if (chosen.empty())
     for (const auto& p : Pages()) chosen.push_back(&p);
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
   int failed = 0;
   for (const auto* p : chosen) {
     for (int ppi : kGalleryPPIs) {
