@@ -130,8 +130,13 @@ uint32_t Mix(uint32_t A, uint32_t B, int W) {
 }
 
 // The step's length in milliseconds: the timer's period times the ticks it skipped.
-double StepInterval() {
+double StepInterval(bool Immediate) {
   double interval = AnimationInterval();
+  if (Immediate) {
+    // The call at the start: one period, whatever the timer did before.
+    if (fontcache::TAnimTimer* t = SharedAnimTimer()) interval = static_cast<double>(t->Ops->GetPeriod(t));
+    return interval;
+  }
   if (fontcache::TAnimTimer* t = SharedAnimTimer())
     interval = static_cast<double>(t->Ops->GetPeriod(t)) * std::max(1, t->Ops->TicksSinceLastCall(t));
   return interval;
@@ -217,6 +222,9 @@ TCustomQuickBtn::TCustomQuickBtn(vcl::TComponent* AOwner) : TCustomSelector(AOwn
   SetQuickFlags(QuickFlags | qfNoFlicker);
   ControlStyle.Exclude(vcl::csClickEvents);
   ControlStyle.Exclude(vcl::csDoubleClicks);
+  // The button takes and gives back the toolkit capture itself, so that no release is
+  // reported to it before its own MouseUp has run.
+  ControlStyle.Exclude(vcl::csCaptureMouse);
   SetBounds(0, 0, 32, 32);
   UpdateColorShades();
 }
@@ -234,7 +242,9 @@ void TCustomQuickBtn::SetDown(bool Value) {
   downCopy_ = Value;
   if (Value && options_.Contains(tbDownArrow) && FancyAnimations > 1 && CanAnimate()) {
     pressFlash_ = 1;
+    immediate_ = true;
     animating_ = StartAnimation(true, &FXTick, this);
+    immediate_ = false;
   }
   if (fxType_ != FX_None &&
       (fxWhen_ == FX_OnPress || (GlobalHighVisibility && HighVisibility() != HV_Off))) {
@@ -274,12 +284,7 @@ void TCustomQuickBtn::SetHover(bool Value) {
   if (options_.Contains(tbOnOver)) Invalidate();
 }
 
-void TCustomQuickBtn::SetValueEx(int32_t Value, bool Notify) {
-  const int32_t c = ClampValue(Value);
-  TControlWatch self(this);
-  StoreValue(c);
-  SetDownNotify(c > 0, Notify);
-}
+void TCustomQuickBtn::SetValueEx(int32_t Value, bool Notify) { SetDownNotify(ClampValue(Value) > 0, Notify); }
 
 void TCustomQuickBtn::SetHighVisibility(THighVisibilityMode Value) {
   TCustomSelector::SetHighVisibility(Value);
@@ -392,6 +397,11 @@ void TCustomQuickBtn::SetFXType(TFXType Value) {
   Invalidate();
 }
 
+void TCustomQuickBtn::SetFXPos(int Value) {
+  fxPos_ = std::clamp(Value, 0, kFXFull);
+  Invalidate();
+}
+
 void TCustomQuickBtn::StartFX(bool Target, bool Blink) {
   if (fxType_ == FX_None) return;
   if (blinkPending_ && Target != fxTarget_) return;
@@ -400,7 +410,9 @@ void TCustomQuickBtn::StartFX(bool Target, bool Blink) {
   if (GlobalHighVisibility && !Blink)
     fxTarget_ = Target || HighVisibility() == HV_Always || (down_ && HighVisibility() == HV_OnDown);
   if (CanAnimate()) {
+    immediate_ = true;
     animating_ = StartAnimation(true, &FXTick, this);
+    immediate_ = false;
     if (animating_) return;
   }
   if (blinkPending_) {
@@ -412,7 +424,8 @@ void TCustomQuickBtn::StartFX(bool Target, bool Blink) {
 }
 
 bool TCustomQuickBtn::FXStep() {
-  const double interval = StepInterval();
+  const double interval = StepInterval(immediate_);
+  immediate_ = false;
   bool moving = false;
   if (fxType_ != FX_None) {
     const int end = fxTarget_ ? kFXFull : 0;
@@ -450,6 +463,7 @@ void TCustomQuickBtn::RequestBlink(TShiftState Shift) {
 // ---- glyph ----
 
 TDIBmp* TCustomQuickBtn::Glyph() {
+  if (fromSource_ && ShownGlyph()) return ShownGlyph();
   if (!glyph_) {
     glyph_ = new TDIBmp;
     ownsGlyph_ = true;
@@ -463,13 +477,27 @@ void TCustomQuickBtn::GlyphChanged(vcl::TObject*) {
   Invalidate();
 }
 
+TDIBmp* TCustomQuickBtn::ShownGlyph(int Depth) const {
+  if (fromSource_ && sourceButton_ && Depth < 64) return sourceButton_->ShownGlyph(Depth + 1);
+  return glyph_;
+}
+
+bool TCustomQuickBtn::HasGlyph() const {
+  const TDIBmp* g = ShownGlyph();
+  return g && !g->GetEmpty();
+}
+
 void TCustomQuickBtn::ReleaseGlyph() {
+  fromSource_ = false;
+  fromList_ = false;
   if (ownsGlyph_) delete glyph_;
   glyph_ = nullptr;
   ownsGlyph_ = false;
 }
 
 void TCustomQuickBtn::SetGlyph(TDIBmp* Value) {
+  fromSource_ = false;
+  fromList_ = false;
   if (!ownsGlyph_) glyph_ = nullptr;
   Glyph()->Assign(Value);
 }
@@ -478,13 +506,15 @@ bool TCustomQuickBtn::IsGlyphStored() const { return ownsGlyph_ && glyph_ && !gl
 
 void TCustomQuickBtn::SetBmpList(TDIBmpList* Value) {
   if (bmpList_) bmpList_->RemoveFreeNotification(this);
-  if (bmpList_ && !ownsGlyph_ && glyph_ == bmpList_->Glyph()) glyph_ = nullptr;
+  if (fromList_) glyph_ = nullptr;
+  fromList_ = false;
   bmpList_ = Value;
   if (Value) {
     Value->FreeNotification(this);
     if (!ComponentState().Contains(vcl::csDesigning)) {
       ReleaseGlyph();
       glyph_ = Value->Glyph();
+      fromList_ = true;
     }
   }
   UpdateGlyphCells();
@@ -505,7 +535,7 @@ void TCustomQuickBtn::SetCVIndex(int Value) {
 }
 
 void TCustomQuickBtn::SetNumGlyphs(int Value) {
-  if (bmpList_ && glyph_ == bmpList_->Glyph()) return;
+  if (fromList_) return;
   Glyph()->SetCVCount(Value);
   UpdateGlyphCells();
   Invalidate();
@@ -515,13 +545,14 @@ void TCustomQuickBtn::Notification(vcl::TComponent* AComponent, vcl::TOperation 
   TCustomSelector::Notification(AComponent, Operation);
   if (Operation != vcl::opRemove) return;
   if (AComponent == bmpList_) {
-    if (!ownsGlyph_ && glyph_ == bmpList_->Glyph()) glyph_ = nullptr;
+    if (fromList_) glyph_ = nullptr;
+    fromList_ = false;
     bmpList_ = nullptr;
     Invalidate();
   }
   if (AComponent == sourceButton_) {
     // A glyph shown from the source goes with it.
-    if (!ownsGlyph_ && glyph_ == sourceButton_->glyph_ && !(bmpList_ && glyph_ == bmpList_->Glyph())) glyph_ = nullptr;
+    fromSource_ = false;
     sourceButton_ = nullptr;
     Invalidate();
   }
@@ -542,9 +573,9 @@ void TCustomQuickBtn::UpdateGlyphCells() {
     return;
   }
   const int ppi = QuickCanvas()->DispMetrics ? QuickCanvas()->DispMetrics->PPI : 96;
-  const int bppi = glyph_->PixelsPerInch() > 0 ? glyph_->PixelsPerInch() : 96;
-  glyphWidth_ = MulDiv(glyph_->CellWidth(), ppi, bppi);
-  glyphHeight_ = MulDiv(glyph_->GetHeight(), ppi, bppi);
+  const int bppi = ShownGlyph()->PixelsPerInch() > 0 ? ShownGlyph()->PixelsPerInch() : 96;
+  glyphWidth_ = MulDiv(ShownGlyph()->CellWidth(), ppi, bppi);
+  glyphHeight_ = MulDiv(ShownGlyph()->GetHeight(), ppi, bppi);
   if (IsLoading()) return;
   if (style_ == FS_Bitmap && options_.Contains(tbAutoSize) && !glyphTrimmed_)
     SetBoundsKeepAnchors(this, Left(), Top(), glyphWidth_, glyphHeight_);
@@ -577,8 +608,9 @@ void TCustomQuickBtn::Loaded() {
     TCustomQuickBtn* root = sourceButton_;
     for (int guard = 0; root && root->sourceButton_ && guard < 64; ++guard) root = root->sourceButton_;
     if (root && root != this && root->HasGlyph()) {
+      // Shown through the chain, so that a strip freed at its owner is never painted.
       ReleaseGlyph();
-      glyph_ = root->glyph_;
+      fromSource_ = true;
       if (root->cvIndex_ == cvIndex_) {
         // Same cells: the source's offsets apply as they are.
         options_.Set(tbHasDownGlyph, root->options_.Contains(tbHasDownGlyph));
@@ -613,7 +645,7 @@ void TCustomQuickBtn::ChangeScale(int M, int D) {
   if (M == D || D == 0) return;
   spacing_ = MulDiv(spacing_, M, D);
   const int ppi = QuickCanvas()->DispMetrics ? QuickCanvas()->DispMetrics->PPI : 96;
-  if (bmpList_ && glyph_ == bmpList_->Glyph()) {
+  if (fromList_ && bmpList_) {
     if (glyph_->PixelsPerInch() != ppi) bmpList_->SetPixelsPerInch(ppi);
     SetBmpList(bmpList_);
   } else if (ownsGlyph_ && HasGlyph() && glyph_->PixelsPerInch() != ppi) {
@@ -635,7 +667,6 @@ void TCustomQuickBtn::MouseDown(vcl::TMouseButton Button, TShiftState Shift, int
     if (popupAlign_ != Popup_Normal) {
       // The menu runs its own loop: the button holds no capture meanwhile.
       ReleaseQuickCapture(this);
-      if (MouseCapture()) SetMouseCapture(false);
       ShowPopup(PopupMenu(), popupAlign_);
     }
     return;
@@ -649,7 +680,6 @@ void TCustomQuickBtn::MouseDown(vcl::TMouseButton Button, TShiftState Shift, int
   if (options_.Contains(tbNoRelease) && down_) {
     pressState_ = 2;
     ReleaseQuickCapture(this);
-    if (MouseCapture()) SetMouseCapture(false);
     return;
   }
   SetQuickCapture(this);
@@ -686,14 +716,20 @@ void TCustomQuickBtn::MouseMove(TShiftState Shift, int X, int Y) {
 void TCustomQuickBtn::MouseUp(vcl::TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Button == vcl::mbLeft && IsTouchMouseMessage(this, Shift)) return;
   TControlWatch self(this);
-  if (Button == vcl::mbLeft && !options_.Contains(tbDirectClick) && hover_ && Clickable && Enabled()) {
+  // Only the release of a press that this button still holds clicks: a release after a
+  // lost capture (reported with the capture already gone) ends the press unclicked.
+  const bool holding = QuickCaptureControl() == this && pressState_ != 2;
+  bool clicked = false;
+  if (Button == vcl::mbLeft && !options_.Contains(tbDirectClick) && hover_ && holding) {
     if (!StayDown()) RequestBlink(Shift);
+    clicked = true;
     Click();
     if (!self.Alive()) return;
   }
   TCustomSelector::MouseUp(Button, Shift, X, Y);
   if (!self.Alive()) return;
   if (!Enabled() || (Button != vcl::mbLeft && pressState_ == 2)) return;
+  if (!clicked && pressState_ != 2 && !options_.Contains(tbDirectClick)) SetDown(pressState_ == 1);
   pressState_ = 2;
   if (!StayDown() && !options_.Contains(tbOnOver)) SetDown(false);
   if (Shift.Contains(vcl::ssTouch)) SetHover(false);
@@ -712,6 +748,16 @@ void TCustomQuickBtn::DoTouch() {
     MouseUp(vcl::mbLeft, shift, x, y);
   else
     MouseMove(shift, x, y);
+}
+
+// A press that no release will end (the button got hidden or disabled): the state it
+// had at the press, or released after a click made at the press.
+void TCustomQuickBtn::CancelPress() {
+  if (pressState_ == 2) return;
+  const bool wasDown = pressState_ == 1;
+  pressState_ = 2;
+  ReleaseQuickCapture(this);
+  SetDown(options_.Contains(tbDirectClick) ? StayDown() && down_ : wasDown);
 }
 
 bool TCustomQuickBtn::Accelerated(wchar_t Key) const {
@@ -753,15 +799,17 @@ void TCustomQuickBtn::Dispatch(TMessage& m) {
     case vcl::CM_DIALOGCHAR: return DialogChar(m);
     case vcl::CM_ENABLEDCHANGED:
       if (!Enabled()) {
-        // A press in progress ends here: no release will be handled for it.
-        if (pressState_ != 2) {
-          pressState_ = 2;
-          ReleaseQuickCapture(this);
-        }
+        CancelPress();
         SetDownNoAnim(false);
         hover_ = false;
       }
       Invalidate();
+      break;
+    case vcl::CM_VISIBLECHANGED:
+      if (!Visible()) {
+        CancelPress();
+        hover_ = false;
+      }
       break;
     case vcl::CM_COLORCHANGED: UpdateColorShades(); break;
     case vcl::CM_TEXTCHANGED: Invalidate(); break;
@@ -928,12 +976,12 @@ TRect TCustomQuickBtn::GlyphRect(const TRect& C) const {
 }
 
 void TCustomQuickBtn::DrawCell(TDIB& DIB, int Cell, int X, int Y, int Weight) {
-  const TRect src = glyph_->CellRect(Cell);
+  const TRect src = ShownGlyph()->CellRect(Cell);
   if (Weight >= 256) {
-    glyph_->DrawModeOn(DIB, X, Y, src);
+    ShownGlyph()->DrawModeOn(DIB, X, Y, src);
     return;
   }
-  if (Weight > 0) glyph_->AlphaBlendOn(DIB, X, Y, src, Weight);
+  if (Weight > 0) ShownGlyph()->AlphaBlendOn(DIB, X, Y, src, Weight);
 }
 
 void TCustomQuickBtn::DrawGlyph(const TRect& Rect) {
@@ -951,14 +999,14 @@ void TCustomQuickBtn::DrawGlyph(const TRect& Rect) {
     }
     // The base cell and the chosen one cross-faded in a scratch layer, then put on the
     // button as the strip draws: transparent parts of either cell fade with it.
-    const TRect b = glyph_->CellRect(base), o = glyph_->CellRect(base + over);
+    const TRect b = ShownGlyph()->CellRect(base), o = ShownGlyph()->CellRect(base + over);
     const int w = b.Width(), h = b.Height();
     TDIB* layer = AcquireScratchDIB(w, h);
     layer->SetClipRect({0, 0, w, h});
-    glyph_->DrawOn(*layer, 0, 0, b);
+    ShownGlyph()->DrawOn(*layer, 0, 0, b);
     if (fxType_ == FX_Blend) {
       const int weight = disabled ? 256 : fxPos_ / 48;
-      glyph_->AlphaBlendOn(*layer, 0, 0, {o.Left, o.Top, o.Left + w, o.Top + h}, -weight);
+      ShownGlyph()->AlphaBlendOn(*layer, 0, 0, {o.Left, o.Top, o.Left + w, o.Top + h}, -weight);
     } else {
       for (int row = 0; row < h; ++row) {
         double t = (row * 5.0 / (4.0 * h) + 0.25 - (1 - level) * 1.5) * std::numbers::pi;
@@ -966,11 +1014,11 @@ void TCustomQuickBtn::DrawGlyph(const TRect& Rect) {
         const double v = (std::pow(3.0, std::sin(t)) - 1) * level / 2;
         const int alpha = static_cast<int>(std::lround(255 * std::clamp(v, 0.0, 1.0)));
         if (alpha > 0)
-          glyph_->AlphaBlendOn(*layer, 0, row, {o.Left, o.Top + row, o.Left + w, o.Top + row + 1},
+          ShownGlyph()->AlphaBlendOn(*layer, 0, row, {o.Left, o.Top + row, o.Left + w, o.Top + row + 1},
                                -(alpha * 256 / 255));
       }
     }
-    if (glyph_->DrawMode() == dmNormal)
+    if (ShownGlyph()->DrawMode() == dmNormal)
       layer->DrawOn(*dib, x, y, {0, 0, w, h});
     else
       layer->AlphaBlendOn(*dib, x, y, {0, 0, w, h}, 256);
@@ -1188,8 +1236,9 @@ void TQuickBtn::DeclareProperties(vcl::TClassDecl<TQuickBtn>& d) {
 
 void TQuickBtn::SetDown(bool Value) {
   TControlWatch self(this);
+  const bool was = Down();
   TCustomQuickBtn::SetDown(Value);
-  if (!self.Alive() || (Down() ? 1 : 0) == this->Value()) return;
+  if (!self.Alive() || (Down() == was && (Down() ? 1 : 0) == this->Value())) return;
   StoreValue(Down() ? 1 : 0);
   if (OnGetText) {
     vcl::String c = Caption();

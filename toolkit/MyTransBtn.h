@@ -156,6 +156,8 @@ class TCustomQuickBtn : public TCustomSelector {
   int FXRelease() const { return fxRelease_; }
   void SetFXRelease(int Value) { fxRelease_ = static_cast<uint16_t>(std::clamp(Value, 1, kFXFull)); }
   int FXPos() const { return fxPos_; }
+  // Puts the effect at Value (0..12288) without animating (pictures of a state half way).
+  void SetFXPos(int Value);
   bool FXTarget() const { return fxTarget_; }
   float PressFlash() const { return pressFlash_; }
   float Glow = 0;
@@ -166,7 +168,9 @@ class TCustomQuickBtn : public TCustomSelector {
 
   // ---- glyph ----
   TDIBmp* Glyph();  // a private strip, made on first read (or the list's shared bitmap)
-  bool HasGlyph() const { return glyph_ != nullptr && !glyph_->GetEmpty(); }
+  bool HasGlyph() const;
+  // The strip painted: the own or shared one, or that of the source button chain.
+  TDIBmp* ShownGlyph(int Depth = 0) const;
   void SetGlyph(TDIBmp* Value);
   TDIBmp* GlyphProp() const { return const_cast<TCustomQuickBtn*>(this)->Glyph(); }
   bool IsGlyphStored() const;
@@ -177,7 +181,7 @@ class TCustomQuickBtn : public TCustomSelector {
   void SetSourceButton(TCustomQuickBtn* Value);
   int CVIndex() const { return cvIndex_; }
   void SetCVIndex(int Value);
-  int NumGlyphs() const { return glyph_ ? glyph_->CVCount() : 1; }
+  int NumGlyphs() const { return ShownGlyph() ? ShownGlyph()->CVCount() : 1; }
   void SetNumGlyphs(int Value);
   int GlyphWidth() const { return glyphWidth_; }
   int GlyphHeight() const { return glyphHeight_; }
@@ -236,6 +240,7 @@ class TCustomQuickBtn : public TCustomSelector {
   bool CanAnimate() const;
   bool Accelerated(wchar_t Key) const;
   void DialogChar(TMessage& m);
+  void CancelPress();
   void ReleaseGlyph();
   TRect GlyphRect(const TRect& Content) const;
   void DrawCell(TDIB& DIB, int Cell, int X, int Y, int Weight);
@@ -258,6 +263,8 @@ class TCustomQuickBtn : public TCustomSelector {
 
   TDIBmp* glyph_ = nullptr;
   bool ownsGlyph_ = false;
+  bool fromSource_ = false;
+  bool fromList_ = false;    // glyph_ is the shared bitmap of BmpList  // showing the glyph of the SourceButton chain
   TDIBmpList* bmpList_ = nullptr;
   TCustomQuickBtn* sourceButton_ = nullptr;
   int cvIndex_ = 0;
@@ -274,6 +281,7 @@ class TCustomQuickBtn : public TCustomSelector {
   TFXBlink fxBlink_ = FX_NoBlink;
   bool blinkPending_ = false;
   bool animating_ = false;
+  bool immediate_ = false;  // the step called at the start of an animation
 
   int pressState_ = 2;
   bool hover_ = false;
