@@ -817,6 +817,11 @@ void TCustomQuickBtn::Dispatch(TMessage& m) {
       if (PreciseHitTest() && style_ > FS_VectorTransparent && (QuickFlags & qfSolid)) {
         const TPoint p = vcl::LParamToPoint(m.LParam);
         TDIB* scratch = AcquireScratchDIB(std::max(1, Width()), std::max(1, Height()));
+        if (::TRasterObject* r = scratch->Rasterizer()) {
+          // A pooled bitmap's rasterizer may still carry another painter's transform.
+          r->ops->ResetTransform(r);
+          r->ops->Translate(r, scratch->OriginX(), scratch->OriginY());
+        }
         const TShapeSpec spec = ShapeSpecFor({0, 0, Width(), Height()});
         m.Result = ShapeHitTest(spec, *scratch, p.X + 0.5f, p.Y + 0.5f) ? 1 : 0;
         ReleaseScratchDIB(scratch);
@@ -1042,7 +1047,9 @@ void TCustomQuickBtn::DrawArrow(TDIB& DIB, const TRect& Area, TDIBColor Color) {
   const bool vector = IsVectorStyle(style_);
   const bool fancy = vector && FancyAnimations > 0;
   const float level = fancy ? Level() : 0;
-  float size = static_cast<float>(std::min(Area.Width(), Area.Height() * 2));
+  // A triangle two thirds of the reserved width wide (the whole width for the small
+  // classic arrows), half as high.
+  float size = static_cast<float>(std::min(Area.Width(), Area.Height())) * (vector ? 0.66f : 1.0f);
   if (fancy) size *= 1 - 0.1f * level;
   // Down by default; right for menus on the right, up for menus above. With animations
   // the arrow turns towards the menu's side as the effect rises.
@@ -1053,6 +1060,9 @@ void TCustomQuickBtn::DrawArrow(TDIB& DIB, const TRect& Area, TDIBColor Color) {
   const float hw = size / 2, hh = size / 4;
   const float pts[3][2] = {{-hw, -hh}, {hw, -hh}, {0, hh}};
   const float c = static_cast<float>(std::cos(angle)), s = static_cast<float>(std::sin(angle));
+  // The bitmap's origin and clip may have moved since the rasterizer last heard of them.
+  const TRect box = DIB.GetClipRect().Offset(DIB.OriginX(), DIB.OriginY());
+  r->ops->SetClipBox(r, box.Left, box.Top, box.Right, box.Bottom);
   r->ops->ResetTransform(r);
   r->ops->Translate(r, DIB.OriginX(), DIB.OriginY());
   r->ops->ResetPath(r);
@@ -1088,22 +1098,25 @@ void TCustomQuickBtn::DrawCaption(TDIB& DIB, const TRect& Content, const TRect& 
       default: break;
     }
   }
-  uint32_t flags = options_.Contains(tbTextMidEllipsis) ? 256 : 64;
+  using namespace fontcache;
+  uint32_t flags = rfSingleLine | (options_.Contains(tbTextMidEllipsis) ? rfEllipsisMiddle : rfEllipsisEnd);
   switch (textAlign_) {
-    case ttaTopLeft: case ttaBottomLeft: case ttaLeft: case ttaBitmapRight: break;
-    case ttaTopRight: case ttaRight: case ttaBottomRight: case ttaBitmapLeft: flags |= 1; break;
-    default: flags |= 2; break;
+    case ttaTopLeft: case ttaBottomLeft: case ttaLeft: case ttaBitmapRight: flags |= rfAlignLeft; break;
+    case ttaTopRight: case ttaRight: case ttaBottomRight: case ttaBitmapLeft: flags |= rfAlignRight; break;
+    default: flags |= rfAlignCenter; break;
   }
-  const bool top = textAlign_ == ttaTopLeft || textAlign_ == ttaTop || textAlign_ == ttaTopRight;
-  const bool bottom = textAlign_ == ttaBottomLeft || textAlign_ == ttaBottom || textAlign_ == ttaBottomRight;
+  if (options_.Contains(tbTextFillWidth)) flags = (flags & ~rfAlignMask) | rfAlignFill;
+  switch (textAlign_) {
+    case ttaTopLeft: case ttaTop: case ttaTopRight: flags |= rfVertTop; break;
+    case ttaBottomLeft: case ttaBottom: case ttaBottomRight: flags |= rfVertBottom; break;
+    default:
+      if (options_.Contains(tbTextCenterUpper))
+        flags |= rfVertCenterUpper;
+      else
+        flags |= options_.Contains(tbTextCenterGlyph) ? rfVertCenterInk : rfVertCenter;
+      break;
+  }
   TQuickFont* font = QuickFont();
-  if (bottom) {
-    int tw = 0, th = 0;
-    font->TextExtent(text, flags, tw, th);
-    r.Top = std::max(r.Top, r.Bottom - th);
-  } else if (!top) {
-    flags |= options_.Contains(tbTextCenterUpper) ? 32 : 24;
-  }
   const float level = Level();
   const uint32_t base = Rgb(colorShades_.Base);
   uint32_t color = Rgb(FontColor());
@@ -1187,11 +1200,12 @@ void TCustomQuickBtn::DrawButton(const TRect& Rect) {
   TRect arrow;
   const bool hasArrow = options_.Contains(tbDownArrow) && Enabled();
   if (options_.Contains(tbDownArrow)) {
+    // Vector styles follow the caption's size; the classic ones have two fixed sizes.
     int size;
     if (IsVectorStyle(style_))
-      size = std::max(m.ScaleFloor(9), static_cast<int>(std::lround(QuickFont()->Height() * 0.75 * m.Scale)));
+      size = std::max(m.ScaleFloor(9), static_cast<int>(std::lround(QuickFont()->Height() * 0.75)));
     else
-      size = content.Height() >= m.ScaleFloor(20) ? 8 : 6;
+      size = m.ScaleFloor(content.Height() >= m.ScaleFloor(20) ? 8 : 6);
     if (textAlign_ == ttaBitmapTop) {
       arrow = {content.Left, content.Bottom - size, content.Right, content.Bottom};
       content.Bottom -= size;

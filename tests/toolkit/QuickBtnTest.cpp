@@ -728,3 +728,64 @@ TEST_F(QuickBtn, ConstructionDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+// Buttons painted one after another into one bitmap at their places, as a root paints
+// its controls: each shape lands where its button is.
+TEST_F(QuickBtn, VectorButtonsPaintedSideBySideIntoOneBitmapEachShowTheirShape) {
+  TDIB page(200, 100, 32);
+  page.FillRect({0, 0, 200, 100}, 0xFF000000u);
+  std::vector<TQuickBtn*> row;
+  for (int i = 0; i < 3; ++i) {
+    TQuickBtn* b = Button(10 + 60 * i, 50, 50, 20);
+    b->SetStyle(FS_Sober);
+    b->SetColor(0x00C08040);
+    b->SetCaption(L"Text");
+    b->SetParentFont(false);
+    b->QuickFont()->SetSize(9);
+    b->SetAllCorners(BC_Rounded_Medium);
+    b->SetBorderStyleEx({bsxSingle});
+    b->SetFXType(FX_Blend);
+    row.push_back(b);
+  }
+  for (TQuickBtn* b : row) PaintControlToDIB(b, page, b->Left(), b->Top());
+  for (TQuickBtn* b : row) {
+    SCOPED_TRACE(b->Left());
+    EXPECT_NE(page.GetPixel(b->Left() + 25, b->Top() + 10), 0xFF000000u);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The caption reaches the bitmap: a captioned button differs from a blank one only
+// inside its text rectangle.
+TEST_F(QuickBtn, TheCaptionIsDrawnInsideTheButton) {
+  btn->SetBounds(10, 10, 80, 24);
+  btn->SetStyle(FS_Gol3D);
+  btn->Font()->SetColor(vcl::clBlack);
+  btn->QuickFont()->SetName(L"P_Normal");
+  int w = 0, h = 0;
+  btn->QuickFont()->TextExtent(L"Caption", 0, w, h);
+  ASSERT_GT(w, 0) << "the font measures";
+  TDIB blank(80, 24, 32), text(80, 24, 32);
+  blank.FillRect({0, 0, 80, 24}, 0xFF000000u);
+  text.FillRect({0, 0, 80, 24}, 0xFF000000u);
+  PaintControlToDIB(btn, blank, 0, 0);
+  btn->SetCaption(L"Caption");
+  PaintControlToDIB(btn, text, 0, 0);
+  TRect ink;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 80; ++x)
+      if (blank.GetPixel(x, y) != text.GetPixel(x, y)) ink = ink.IsEmpty() ? TRect(x, y, x + 1, y + 1)
+                                                                          : TRect(std::min(ink.Left, x), std::min(ink.Top, y),
+                                                                                  std::max(ink.Right, x + 1), std::max(ink.Bottom, y + 1));
+  ASSERT_FALSE(ink.IsEmpty()) << "text was drawn";
+  EXPECT_GE(ink.Left, 2) << "inside the spacing";
+  EXPECT_LE(ink.Right, 78);
+  EXPECT_NEAR((ink.Left + ink.Right) / 2.0, 40, 3) << "centred";
+}
+
+}  // namespace
