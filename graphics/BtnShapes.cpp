@@ -454,8 +454,6 @@ void PaintPad(TPainter& P, const TShapeSpec& Spec, const TRectF& R, uint32_t Col
 
 void PaintShape(TShapeSpec& Spec, const TShapeTarget& Target) {
   TPainter P(Target);
-  // Whoever moved the surface's origin last may have left the transform behind.
-  P.ResetTransform();
   const TDispMetrics& M = MetricsOf(Spec);
   const int style = Spec.FrameStyle;
   const TQuickBorderStyleExSet bsx = Spec.BorderStyleEx;

@@ -149,6 +149,18 @@ void FC_STDCALL FXTick(void* Data) {
 
 bool IsVectorStyle(TBtnFrameStyle S) { return S >= FS_VectorTransparent; }
 
+// The bitmap's rasterizer with its transform and clip box at the bitmap's present origin
+// and clip: whoever moved them last (a paint root placing its controls) may not have told
+// the rasterizer. Null without a rasterizer.
+::TRasterObject* SyncedRasterizer(TDIB& DIB) {
+  ::TRasterObject* r = DIB.Rasterizer();
+  if (!r) return nullptr;
+  const TRect box = DIB.GetClipRect().Offset(DIB.OriginX(), DIB.OriginY());
+  r->ops->SetClipBox(r, box.Left, box.Top, box.Right, box.Bottom);
+  DIB.ResetRasterTransform();
+  return r;
+}
+
 wchar_t Upper(wchar_t C) { return static_cast<wchar_t>(std::towupper(C)); }
 
 // The character after the first single ampersand of Caption, 0 when none.
@@ -817,11 +829,7 @@ void TCustomQuickBtn::Dispatch(TMessage& m) {
       if (PreciseHitTest() && style_ > FS_VectorTransparent && (QuickFlags & qfSolid)) {
         const TPoint p = vcl::LParamToPoint(m.LParam);
         TDIB* scratch = AcquireScratchDIB(std::max(1, Width()), std::max(1, Height()));
-        if (::TRasterObject* r = scratch->Rasterizer()) {
-          // A pooled bitmap's rasterizer may still carry another painter's transform.
-          r->ops->ResetTransform(r);
-          r->ops->Translate(r, scratch->OriginX(), scratch->OriginY());
-        }
+        SyncedRasterizer(*scratch);
         const TShapeSpec spec = ShapeSpecFor({0, 0, Width(), Height()});
         m.Result = ShapeHitTest(spec, *scratch, p.X + 0.5f, p.Y + 0.5f) ? 1 : 0;
         ReleaseScratchDIB(scratch);
@@ -1041,8 +1049,9 @@ void TCustomQuickBtn::DrawGlyph(const TRect& Rect) {
 }
 
 void TCustomQuickBtn::DrawArrow(TDIB& DIB, const TRect& Area, TDIBColor Color) {
-  ::TRasterObject* r = DIB.Rasterizer();
-  if (!r || Area.IsEmpty()) return;
+  if (Area.IsEmpty()) return;
+  ::TRasterObject* r = SyncedRasterizer(DIB);
+  if (!r) return;
   const TDispMetrics& m = *QuickCanvas()->DispMetrics;
   const bool vector = IsVectorStyle(style_);
   const bool fancy = vector && FancyAnimations > 0;
@@ -1060,11 +1069,6 @@ void TCustomQuickBtn::DrawArrow(TDIB& DIB, const TRect& Area, TDIBColor Color) {
   const float hw = size / 2, hh = size / 4;
   const float pts[3][2] = {{-hw, -hh}, {hw, -hh}, {0, hh}};
   const float c = static_cast<float>(std::cos(angle)), s = static_cast<float>(std::sin(angle));
-  // The bitmap's origin and clip may have moved since the rasterizer last heard of them.
-  const TRect box = DIB.GetClipRect().Offset(DIB.OriginX(), DIB.OriginY());
-  r->ops->SetClipBox(r, box.Left, box.Top, box.Right, box.Bottom);
-  r->ops->ResetTransform(r);
-  r->ops->Translate(r, DIB.OriginX(), DIB.OriginY());
   r->ops->ResetPath(r);
   for (int i = 0; i < 3; ++i) {
     const float x = cx + pts[i][0] * c - pts[i][1] * s, y = cy + pts[i][0] * s + pts[i][1] * c;
@@ -1187,6 +1191,7 @@ void TCustomQuickBtn::DrawButton(const TRect& Rect) {
     }
   } else if (style_ != FS_VectorTransparent) {
     TShapeSpec spec = ShapeSpecFor(content);
+    SyncedRasterizer(*dib);
     PaintShape(spec, *dib);
     if (!options_.Contains(tbNoAutoMargins))
       content = {static_cast<int>(std::lround(spec.Left)), static_cast<int>(std::lround(spec.Top)),

@@ -789,3 +789,34 @@ TEST_F(QuickBtn, TheCaptionIsDrawnInsideTheButton) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same rules with input through the system's queue: the capture, hit testing and
+// the cursor position are the window system's own.
+TEST_F(QuickBtn, SystemMouseInputPressesDragsAndClicksAsMessagesDo) {
+  using vcltest::MouseInput;
+  auto screen = [&](int x, int y) { return btn->ClientToScreen({x, y}); };
+  const TPoint in = screen(20, 12), out = screen(120, 12);
+  MouseInput(in.X, in.Y, MOUSEEVENTF_MOVE);
+  MouseInput(in.X, in.Y, MOUSEEVENTF_LEFTDOWN);
+  EXPECT_TRUE(btn->Down());
+  MouseInput(out.X, out.Y, MOUSEEVENTF_MOVE);
+  EXPECT_FALSE(btn->Down()) << "dragged out";
+  MouseInput(in.X, in.Y, MOUSEEVENTF_MOVE);
+  EXPECT_TRUE(btn->Down()) << "back in";
+  MouseInput(in.X, in.Y, MOUSEEVENTF_LEFTUP);
+  EXPECT_FALSE(btn->Down());
+  EXPECT_EQ(clicks, 1);
+
+  MouseInput(in.X + 2, in.Y, MOUSEEVENTF_MOVE);
+  MouseInput(in.X + 2, in.Y, MOUSEEVENTF_LEFTDOWN);
+  MouseInput(out.X, out.Y, MOUSEEVENTF_MOVE);
+  MouseInput(out.X, out.Y, MOUSEEVENTF_LEFTUP);
+  EXPECT_FALSE(btn->Down());
+  EXPECT_EQ(clicks, 1) << "released outside: no click";
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_FALSE(btn->Hover());
+}
+
+}  // namespace
