@@ -149,6 +149,11 @@ void FC_STDCALL FXTick(void* Data) {
 
 bool IsVectorStyle(TBtnFrameStyle S) { return S >= FS_VectorTransparent; }
 
+// The made-up cells: a disabled glyph at the weight of disabled text, a hover glyph a
+// quarter of the way to white.
+constexpr int kAutoDisabledWeight = 100;
+constexpr uint32_t kAutoOverLighten = 64;
+
 // The bitmap's rasterizer with its transform and clip box at the bitmap's present origin
 // and clip: whoever moved them last (a paint root placing its controls) may not have told
 // the rasterizer. Null without a rasterizer.
@@ -695,6 +700,7 @@ void TCustomQuickBtn::MouseDown(vcl::TMouseButton Button, TShiftState Shift, int
     return;
   }
   SetQuickCapture(this);
+  pressByTouch_ = Shift.Contains(vcl::ssCommand);
   SetDown(pressState_ == 0);
   SetHover(true);
   const bool touch = Shift.Contains(vcl::ssTouch);
@@ -713,7 +719,7 @@ void TCustomQuickBtn::MouseMove(TShiftState Shift, int X, int Y) {
   TControlWatch self(this);
   TCustomSelector::MouseMove(Shift, X, Y);
   if (!self.Alive() || pressState_ == 2 || options_.Contains(tbNoLostFocus)) return;
-  if (!Shift.Contains(vcl::ssLeft)) {
+  if (!Shift.Contains(vcl::ssLeft) && !pressByTouch_) {
     // The release went elsewhere (the capture was taken away): the press ends unclicked.
     SetDown(pressState_ == 1);
     pressState_ = 2;
@@ -1045,7 +1051,44 @@ void TCustomQuickBtn::DrawGlyph(const TRect& Rect) {
     cell = downCell_;
   else if (hover_)
     cell = overCell_;
+  // Strips without a disabled or hover cell may have those made from the base cell.
+  if (!Enabled() && disabledCell_ == 0 && options_.Contains(tbAutoDisabledGlyph)) {
+    DrawCell(*dib, base, x, y, kAutoDisabledWeight);
+    return;
+  }
+  if (hover_ && Enabled() && !down_ && overCell_ == 0 && options_.Contains(tbAutoOnOverGlyph)) {
+    DrawLightened(*dib, base, x, y);
+    return;
+  }
   DrawCell(*dib, base + cell, x, y, 256);
+}
+
+// The cell with every pixel moved a quarter of the way to white, alpha kept (in
+// premultiplied pixels white is the alpha value itself).
+void TCustomQuickBtn::DrawLightened(TDIB& DIB, int Cell, int X, int Y) {
+  TDIBmp* g = ShownGlyph();
+  const TRect src = g->CellRect(Cell);
+  const int w = src.Width(), h = src.Height();
+  if (w <= 0 || h <= 0) return;
+  TDIB* layer = AcquireScratchDIB(w, h);
+  layer->SetClipRect({0, 0, w, h});
+  g->DrawOn(*layer, 0, 0, src);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const TDIBColor p = layer->GetPixel(x, y);
+      const uint32_t a = g->DrawMode() == dmNormal ? 255 : p >> 24;
+      TDIBColor q = p & 0xFF000000u;
+      for (int k = 0; k < 24; k += 8) {
+        const uint32_t c = (p >> k) & 255;
+        q |= std::min<uint32_t>(a, c + (a - std::min(a, c)) * kAutoOverLighten / 256) << k;
+      }
+      layer->SetPixel(x, y, q);
+    }
+  if (g->DrawMode() == dmNormal)
+    layer->DrawOn(DIB, X, Y, {0, 0, w, h});
+  else
+    layer->AlphaBlendOn(DIB, X, Y, {0, 0, w, h}, 256);
+  ReleaseScratchDIB(layer);
 }
 
 void TCustomQuickBtn::DrawArrow(TDIB& DIB, const TRect& Area, TDIBColor Color) {

@@ -244,6 +244,7 @@ class TCustomQuickBtn : public TCustomSelector {
   void ReleaseGlyph();
   TRect GlyphRect(const TRect& Content) const;
   void DrawCell(TDIB& DIB, int Cell, int X, int Y, int Weight);
+  void DrawLightened(TDIB& DIB, int Cell, int X, int Y);
   void DrawArrow(TDIB& DIB, const TRect& Area, TDIBColor Color);
   void DrawCaption(TDIB& DIB, const TRect& Content, const TRect& GlyphBox);
   vcl::TColor FontColor();
@@ -286,6 +287,7 @@ class TCustomQuickBtn : public TCustomSelector {
   int pressState_ = 2;
   bool hover_ = false;
   bool downCopy_ = false;
+  bool pressByTouch_ = false;  // the press came from the touch engine
   bool inPopup_ = false;
   vcl::TPopupMenu* popupWatch_ = nullptr;  // the menu running in ShowPopup, cleared when freed
   TPopupAlign popupAlign_ = Popup_Right;

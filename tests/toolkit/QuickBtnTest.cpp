@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/toolkit/QuickControlsTestKit.h"
+#include "platform/TouchTools.h"
 #include "toolkit/MyTransBtn.h"
 
 namespace {
@@ -817,6 +818,61 @@ TEST_F(QuickBtn, SystemMouseInputPressesDragsAndClicksAsMessagesDo) {
   EXPECT_EQ(clicks, 1) << "released outside: no click";
   EXPECT_EQ(GetCapture(), nullptr);
   EXPECT_FALSE(btn->Hover());
+}
+
+}  // namespace
+
+namespace {
+
+// Touch contacts from the engine: a tap clicks once (the mouse messages the system makes
+// of it are ignored), ends with no hover, and a tap's blink of a blend effect comes back.
+TEST_F(QuickBtn, ATouchTapClicksOnceAndLeavesNoHover) {
+  ASSERT_NE(TouchEngine, nullptr);
+  TFancyLevel level(0);
+  btn->ControlStyle.Include(vcl::csTouch);
+  btn->SetFXType(FX_Blend);
+  const TPoint p = btn->ClientToScreen({20, 12});
+  auto input = [&](DWORD flags) {
+    TOUCHINPUT in{};
+    in.x = p.X * 100, in.y = p.Y * 100;
+    in.dwID = 7;
+    in.dwFlags = flags;
+    TouchEngine->ProcessInputs(root, &in, 1);
+  };
+  vcltest::MouseInput(p.X, p.Y, MOUSEEVENTF_MOVE);
+  input(TOUCHEVENTF_DOWN | TOUCHEVENTF_INRANGE | TOUCHEVENTF_PRIMARY);
+  EXPECT_TRUE(btn->Down());
+  EXPECT_TRUE(btn->Hover());
+  // What Windows makes of the touch: mouse input marked as touch.
+  vcltest::MouseInput(p.X, p.Y, MOUSEEVENTF_LEFTDOWN, vcltest::kTouchExtra);
+  vcltest::MouseInput(p.X, p.Y, MOUSEEVENTF_LEFTUP, vcltest::kTouchExtra);
+  EXPECT_TRUE(btn->Down()) << "the system's own release is ignored";
+  EXPECT_EQ(clicks, 0);
+  input(TOUCHEVENTF_UP | TOUCHEVENTF_PRIMARY);
+  EXPECT_FALSE(btn->Down());
+  EXPECT_FALSE(btn->Hover());
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(btn->FXPos(), 0);
+}
+
+TEST_F(QuickBtn, MadeUpGlyphsForDisabledAndHoverStates) {
+  TDIBmp* strip = Strip({kUp}, 16);
+  btn->SetOptions({tbAutoSize, tbAutoDisabledGlyph, tbAutoOnOverGlyph});
+  btn->SetGlyph(strip);
+  delete strip;
+  btn->Perform(vcl::CM_MOUSEENTER, 0, 0);
+  const TDIBColor over = Painted(btn, 8, 8);
+  for (int s = 0; s < 24; s += 8) {
+    const int up = (kUp >> s) & 255;
+    EXPECT_NEAR((over >> s) & 255, up + (255 - up) / 4, 2) << "a quarter of the way to white, bit " << s;
+  }
+  btn->Perform(vcl::CM_MOUSELEAVE, 0, 0);
+  btn->SetEnabled(false);
+  const TDIBColor off = Painted(btn, 8, 8);
+  for (int s = 0; s < 24; s += 8)
+    EXPECT_NEAR((off >> s) & 255, ((kUp >> s) & 255) * 100 / 256, 2) << "faded over black, bit " << s;
+  btn->SetOptions({tbAutoSize});
+  EXPECT_EQ(Painted(btn, 8, 8), kUp) << "without the options the base cell shows";
 }
 
 }  // namespace
