@@ -9,6 +9,7 @@
 
 #include "tests/toolkit/QuickControlsTestKit.h"
 #include "platform/TouchTools.h"
+#include "vcl/Filer.h"
 #include "toolkit/MyTransBtn.h"
 
 namespace {
@@ -873,6 +874,81 @@ TEST_F(QuickBtn, MadeUpGlyphsForDisabledAndHoverStates) {
     EXPECT_NEAR((off >> s) & 255, ((kUp >> s) & 255) * 100 / 256, 2) << "faded over black, bit " << s;
   btn->SetOptions({tbAutoSize});
   EXPECT_EQ(Painted(btn, 8, 8), kUp) << "without the options the base cell shows";
+}
+
+}  // namespace
+
+namespace {
+
+// A panel that form files can name as their root.
+class TBtnPanel : public TQuickCustomControl {
+  VCL_DECLARE_CLASS(TBtnPanel, TQuickCustomControl)
+ public:
+  explicit TBtnPanel(vcl::TComponent* owner) : TQuickCustomControl(owner) {
+    ControlStyle.Include(vcl::csAcceptsControls);
+    SetPaintRoot(this, true);
+  }
+  TQuickBtn* OptionsBtn = nullptr;
+};
+VCL_DEFINE_CLASS(TBtnPanel)
+void TBtnPanel::DeclareProperties(vcl::TClassDecl<TBtnPanel>& d) {
+  d.Field<&TBtnPanel::OptionsBtn>("OptionsBtn");
+}
+
+// The editor's options button as its form file gives it (its menu lives in another
+// module and is bound by the editor).
+constexpr const char* kOptionsForm = R"(object Panel: TBtnPanel
+  object OptionsBtn: TQuickBtn
+    Left = 480
+    Top = 55
+    Width = 11
+    Height = 16
+    Color = 14473424
+    Options = [tbDirectClick, tbHasDownGlyph, tbAutoSize, tbTransparent, tbDownArrow]
+    Style = FS_VectorTransparent
+    Spacing = 1
+    FXType = FX_Blend
+    FXWhen = FX_OnOver
+    HotMargins = True
+    PopupAlign = Popup_Bottom
+    PopupButton = mbLeft
+  end
+end
+)";
+
+TEST_F(QuickBtn, TheOptionsButtonReadFromItsFormFileKeepsEverySettingAndWritesOnlyThose) {
+  TBtnPanel panel(nullptr);
+  vcl::ReadComponentText(kOptionsForm, &panel);
+  TQuickBtn* b = panel.OptionsBtn;
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->BoundsRect(), TRect(480, 55, 491, 71));
+  EXPECT_EQ(b->Options(),
+            (TTransBtnOptions{tbDirectClick, tbHasDownGlyph, tbAutoSize, tbTransparent, tbDownArrow}));
+  EXPECT_EQ(b->Style(), FS_VectorTransparent);
+  EXPECT_TRUE(b->QuickFlags & qfTransparent);
+  EXPECT_EQ(b->Spacing(), 1);
+  EXPECT_EQ(b->FXType(), FX_Blend) << "an effect set in the file is kept by the arrow defaults";
+  EXPECT_EQ(b->FXWhen(), FX_OnOver);
+  EXPECT_TRUE(b->HotMargins());
+  EXPECT_EQ(b->PopupAlign(), Popup_Bottom);
+  EXPECT_EQ(b->PopupButton(), vcl::mbLeft);
+  EXPECT_TRUE(b->StayDown()) << "Options2 keeps its default";
+  EXPECT_FALSE(b->GlyphTrimmed()) << "nothing to trim to without a glyph";
+
+  const std::string text = vcl::WriteComponentText(&panel);
+  for (const char* line : {"Options = [tbDirectClick, tbHasDownGlyph, tbAutoSize, tbTransparent, tbDownArrow]",
+                           "Style = FS_VectorTransparent", "Spacing = 1", "FXType = FX_Blend", "FXWhen = FX_OnOver",
+                           "PopupAlign = Popup_Bottom", "PopupButton = mbLeft", "HotMargins = True"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  for (const char* absent : {"Options2", "AccelKey", "FXAttack", "BorderStyle ", "AllCorners", "NumGlyphs",
+                             "StayDown", "Down ="})
+    EXPECT_EQ(text.find(absent), std::string::npos) << absent << " is at its default\n" << text;
+
+  // Read back, the same button.
+  TBtnPanel again(nullptr);
+  vcl::ReadComponentText(text, &again);
+  EXPECT_EQ(again.OptionsBtn->Options(), b->Options());
+  EXPECT_EQ(again.OptionsBtn->PopupAlign(), Popup_Bottom);
 }
 
 }  // namespace
