@@ -952,3 +952,18 @@ TEST_F(QuickBtn, TheOptionsButtonReadFromItsFormFileKeepsEverySettingAndWritesOn
 }
 
 }  // namespace
+
+namespace {
+
+// A quick second click arrives as a double click; the button takes it as a press, so a
+// toggle quickly clicked twice ends where it started.
+TEST_F(QuickBtn, ADoubleClickIsASecondPress) {
+  btn->SetStayDown(true);
+  ClickAt(20, 20);
+  Send(WM_LBUTTONDBLCLK, 20, 20, MK_LBUTTON);
+  Release(20, 20);
+  EXPECT_FALSE(btn->Down());
+  EXPECT_EQ(clicks, 2);
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 // page's resolution as the editor is scaled, so the 192 pictures also show the scaling
 // of spacing, fonts and strips.
 #include <cmath>
+#include <cwchar>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,9 +27,15 @@ namespace {
 
 using namespace vantor;
 
+// A missing font library is told on the console: a message box would wait for a click
+// that never comes in a headless run.
+void PrintLibraryMessage(const wchar_t* Text, const wchar_t*) { std::fwprintf(stderr, L"%ls\n", Text); }
+
 // The library's units, started once for the process (the gallery program does not).
 void EnsureUnits() {
-  if (!vcl::UnitsInitialized()) vcl::InitializeUnits();
+  if (vcl::UnitsInitialized()) return;
+  ShowLibraryMessage = &PrintLibraryMessage;
+  vcl::InitializeUnits();
 }
 
 // A panel that carries the buttons of one page; it never gets a window.
