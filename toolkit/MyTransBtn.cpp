@@ -28,8 +28,6 @@ const char* const kOptionNames[] = {
     "tbTrashGlyph",       "tbLightenCaption"};
 const char* const kOption2Names[] = {"tbStayDown", "tbSorted", "tbNoTree", "tbKeepStateOnPopup"};
 const char* const kFXTypeNames[] = {"FX_None", "FX_Blend", "FX_Color", "FX_HRasterBlend"};
-const char* const kFXWhenNames[] = {"FX_OnPress", "FX_OnOver"};
-const char* const kFXBlinkNames[] = {"FX_NoBlink", "FX_BlinkOnPress", "FX_BlinkOnOver"};
 const char* const kTextAlignNames[] = {"ttaTopLeft",    "ttaTop",        "ttaTopRight",   "ttaRight",     "ttaBottomRight",
                                        "ttaBottom",     "ttaBottomLeft", "ttaLeft",       "ttaCenter",    "ttaBitmapLeft",
                                        "ttaBitmapRight", "ttaBitmapTop", "ttaBitmapBottom"};
@@ -52,8 +50,6 @@ const auto kFrameNames = NamesOf<kFrameStyleCount>(&FrameStyleName);
 const vcl::TEnumInfo TransBtnOptionInfo{"TTransBtnOption", kOptionNames};
 const vcl::TEnumInfo TransBtnOption2Info{"TTransBtnOption2", kOption2Names};
 const vcl::TEnumInfo FXTypeInfo{"TFXType", kFXTypeNames};
-const vcl::TEnumInfo FXWhenInfo{"TFXWhen", kFXWhenNames};
-const vcl::TEnumInfo FXBlinkInfo{"TFXBlink", kFXBlinkNames};
 const vcl::TEnumInfo TextAlignInfo{"TTextAlign", kTextAlignNames};
 const vcl::TEnumInfo PopupAlignInfo{"TPopupAlign", kPopupAlignNames};
 const vcl::TEnumInfo BtnCornerStyleInfo{"TBtnCornerStyle", kCornerNames};

@@ -50,14 +50,13 @@ using TTransBtnOptions2 = vcl::TSet<TTransBtnOption2>;
 extern const vcl::TEnumInfo TransBtnOption2Info;
 
 enum TFXType : uint8_t { FX_None, FX_Blend, FX_Color, FX_HRasterBlend };
-enum TFXWhen : uint8_t { FX_OnPress, FX_OnOver };
-enum TFXBlink : uint8_t { FX_NoBlink, FX_BlinkOnPress, FX_BlinkOnOver };
+// TFXWhen and TFXBlink (with their form-file names) are shared with the knobs.
 enum TTextAlign : uint8_t {
   ttaTopLeft, ttaTop, ttaTopRight, ttaRight, ttaBottomRight, ttaBottom, ttaBottomLeft, ttaLeft, ttaCenter,
   ttaBitmapLeft, ttaBitmapRight, ttaBitmapTop, ttaBitmapBottom,
 };
 enum TPopupAlign : uint8_t { Popup_Right, Popup_Bottom, Popup_Normal, Popup_Left, Popup_Top };
-extern const vcl::TEnumInfo FXTypeInfo, FXWhenInfo, FXBlinkInfo, TextAlignInfo, PopupAlignInfo, BtnCornerStyleInfo,
+extern const vcl::TEnumInfo FXTypeInfo, TextAlignInfo, PopupAlignInfo, BtnCornerStyleInfo,
     BtnFrameStyleInfo, QuickBorderStyleExInfo;
 
 using TQuickBorderStyleExs = vcl::TSet<TQuickBorderStyleEx>;

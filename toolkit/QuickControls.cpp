@@ -918,7 +918,7 @@ void PaintControlToDIB(TControl* Control, TDIB& DIB, int X, int Y) {
   TDIBOriginScope origin(DIB, X, Y);
   const TRect savedClip = DIB.GetClipRect();
   TDIB* savedDIB = cv->DIB;
-  if (DIB.IntersectClipRect(Control->GetRect_Outside())) {
+  if (DIB.IntersectClipRect(Control->GetRect_Outside(), 1)) {
     const bool copy = Control->ControlState.Contains(vcl::csPaintCopy);
     Control->ControlState.Include(vcl::csPaintCopy);
     cv->DIB = &DIB;
@@ -933,13 +933,13 @@ void PaintControlToDIB(TControl* Control, TDIB& DIB, int X, int Y) {
     } catch (...) {
       cv->DIB = savedDIB;
       if (!copy) Control->ControlState.Exclude(vcl::csPaintCopy);
-      DIB.SetClipRect(savedClip);
+      DIB.SetClipRect(savedClip, 1);
       throw;
     }
     cv->DIB = savedDIB;
     if (!copy) Control->ControlState.Exclude(vcl::csPaintCopy);
   }
-  DIB.SetClipRect(savedClip);
+  DIB.SetClipRect(savedClip, 1);
 }
 
 void PaintWindowToDIB(TControl* Control, TDIB& DIB, int X, int Y) {
@@ -967,8 +967,8 @@ void PaintWindowToDIB(TControl* Control, TDIB& DIB, int X, int Y) {
   // The control's top-left lands at (X, Y): the root's origin at (X - off.X, Y - off.Y).
   TDIBOriginScope origin(DIB, X - off.X, Y - off.Y);
   const TRect savedClip = DIB.GetClipRect();
-  if (DIB.IntersectClipRect(area)) PaintQuickWindow(root, DIB.DC(), &DIB);
-  DIB.SetClipRect(savedClip);
+  if (DIB.IntersectClipRect(area, 1)) PaintQuickWindow(root, DIB.DC(), &DIB);
+  DIB.SetClipRect(savedClip, 1);
 }
 
 // ---- Capture, mouse, touch ----------------------------------------------------------------

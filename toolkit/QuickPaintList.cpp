@@ -217,7 +217,7 @@ void PaintItem(TControl* c, uint32_t kind, HDC dc, TDIB* dib, TQuickControlCanva
   dib->DrawOn(*s, 0, 0, clip);  // what lies below, to be painted over and cross-faded
   {
     TDIBOriginScope origin(*s, -clip.Left, -clip.Top);
-    s->SetClipRect(clip);
+    s->SetClipRect(clip, 1);
     PaintNow(c, kind, s->DC(), s, qc);
   }
   s->AlphaBlendOn(*dib, clip.Left, clip.Top, {0, 0, clip.Width(), clip.Height()}, -alpha);
@@ -238,10 +238,10 @@ void PaintRecord(TControl* c, uint32_t kind, HDC dc, TDIB* dib) {
   for (const TRect& r : rects) {
     const TRect part = Intersect(r, saved);
     if (part.IsEmpty()) continue;
-    dib->SetClipRect(part);
+    dib->SetClipRect(part, 1);
     PaintItem(c, kind, dc, dib, qc);
   }
-  dib->SetClipRect(saved);
+  dib->SetClipRect(saved, 1);
 }
 
 // A record whose visible part is one rectangle and whose control draws into the
@@ -253,18 +253,18 @@ bool PaintLazily(const TQuickPaintItem& item, HDC dc, TDIB* dib, const TRect& ar
   TLazyDC lazy{dc, {org.x - item.OffsetX, org.y - item.OffsetY}, item.Bounds.Offset(-org.x, -org.y), saved.Clip()};
   const TRect box = Intersect(item.Bounds, area);
   if (box.IsEmpty() || (lazy.SavedClip && !RectInRegion(lazy.SavedClip, vcl::AsRECT(&lazy.Device)))) return true;
-  dib->MoveOrigin(item.OffsetX, item.OffsetY);
+  dib->MoveOrigin(item.OffsetX, item.OffsetY, 1);
   const TRect dibClip = dib->GetClipRect();
   try {
-    if (dib->IntersectClipRect(box.Offset(-item.OffsetX, -item.OffsetY)))
+    if (dib->IntersectClipRect(box.Offset(-item.OffsetX, -item.OffsetY), 1))
       PaintItem(item.Control, item.Kind, dc, dib, qc, &lazy);
   } catch (...) {
-    dib->SetClipRect(dibClip);
-    dib->MoveOrigin(-item.OffsetX, -item.OffsetY);
+    dib->SetClipRect(dibClip, 1);
+    dib->MoveOrigin(-item.OffsetX, -item.OffsetY, 1);
     throw;
   }
-  dib->SetClipRect(dibClip);
-  dib->MoveOrigin(-item.OffsetX, -item.OffsetY);
+  dib->SetClipRect(dibClip, 1);
+  dib->MoveOrigin(-item.OffsetX, -item.OffsetY, 1);
   return true;
 }
 
@@ -289,17 +289,17 @@ void PaintRecords(TQuickPaintList* list, HDC dc, TDIB* dib, const TRect& area, c
     RECT box;
     if (SelectClipRgn(dc, clip.get()) == NULLREGION || GetClipBox(dc, &box) == NULLREGION) continue;
     if (dib) {
-      dib->MoveOrigin(item.OffsetX, item.OffsetY);
+      dib->MoveOrigin(item.OffsetX, item.OffsetY, 1);
       const TRect dibClip = dib->GetClipRect();
       try {
-        if (dib->IntersectClipRect(ToRect(box))) PaintRecord(item.Control, item.Kind, dc, dib);
+        if (dib->IntersectClipRect(ToRect(box), 1)) PaintRecord(item.Control, item.Kind, dc, dib);
       } catch (...) {
-        dib->SetClipRect(dibClip);
-        dib->MoveOrigin(-item.OffsetX, -item.OffsetY);
+        dib->SetClipRect(dibClip, 1);
+        dib->MoveOrigin(-item.OffsetX, -item.OffsetY, 1);
         throw;
       }
-      dib->SetClipRect(dibClip);
-      dib->MoveOrigin(-item.OffsetX, -item.OffsetY);
+      dib->SetClipRect(dibClip, 1);
+      dib->MoveOrigin(-item.OffsetX, -item.OffsetY, 1);
     } else {
       PaintRecord(item.Control, item.Kind, dc, nullptr);
     }
@@ -332,12 +332,12 @@ void PaintWithoutList(TWinControl* w, TQuickControlCanvasEx* cv, HDC dc, TDIB* d
     SetWindowOrgEx(dc, org.x - c->Left(), org.y - c->Top(), nullptr);
     IntersectClipRect(dc, 0, 0, c->Width(), c->Height());
     if (dib) {
-      dib->MoveOrigin(c->Left(), c->Top());
+      dib->MoveOrigin(c->Left(), c->Top(), 1);
       const TRect dibClip = dib->GetClipRect();
-      if (dib->IntersectClipRect({0, 0, c->Width(), c->Height()}))
+      if (dib->IntersectClipRect({0, 0, c->Width(), c->Height()}, 1))
         c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dib));
-      dib->SetClipRect(dibClip);
-      dib->MoveOrigin(-c->Left(), -c->Top());
+      dib->SetClipRect(dibClip, 1);
+      dib->MoveOrigin(-c->Left(), -c->Top(), 1);
     } else {
       c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
     }
@@ -366,7 +366,7 @@ void PaintParentBackground(TControl* c, TDIB& dib, const TRect& work) {
 HDC OwnDC(TDIB& DIB) { return DIB.IsMemoryImage() || DIB.ExternalMemory() ? nullptr : DIB.DC(); }
 
 TDIBOriginScope::TDIBOriginScope(TDIB& DIB, int DX, int DY) : dib_(DIB), dc_(OwnDC(DIB)), dx_(DX), dy_(DY) {
-  dib_.MoveOrigin(DX, DY);
+  dib_.MoveOrigin(DX, DY, 1);
   if (dc_) {
     GetWindowOrgEx(dc_, &org_);
     SetWindowOrgEx(dc_, org_.x - DX, org_.y - DY, nullptr);
@@ -375,7 +375,7 @@ TDIBOriginScope::TDIBOriginScope(TDIB& DIB, int DX, int DY) : dib_(DIB), dc_(Own
 
 TDIBOriginScope::~TDIBOriginScope() {
   if (dc_) SetWindowOrgEx(dc_, org_.x, org_.y, nullptr);
-  dib_.MoveOrigin(-dx_, -dy_);
+  dib_.MoveOrigin(-dx_, -dy_, 1);
 }
 
 // ---- TQuickPaintList ----------------------------------------------------------------------
@@ -569,7 +569,7 @@ void PaintQuickWindow(TWinControl* W, HDC DC, TDIB* DIB) {
     target = scratch.Acquire(area.Width(), area.Height());
     tdc = target->DC();
     if (!tdc) return;
-    target->MoveOrigin(-area.Left, -area.Top);
+    target->MoveOrigin(-area.Left, -area.Top, 1);
     SetWindowOrgEx(tdc, area.Left, area.Top, nullptr);
     if (update.get() && real) {
       OffsetRgn(update.get(), -area.Left, -area.Top);
@@ -590,7 +590,7 @@ void PaintQuickWindow(TWinControl* W, HDC DC, TDIB* DIB) {
   if (scratch.get()) {
     SelectClipRgn(tdc, nullptr);
     SetWindowOrgEx(tdc, 0, 0, nullptr);
-    target->MoveOrigin(area.Left, area.Top);
+    target->MoveOrigin(area.Left, area.Top, 1);
     target->DrawToDC(wdc, area.Left, area.Top, {0, 0, area.Width(), area.Height()});
     ++QuickPaintStats().Blits;
   }
@@ -623,7 +623,7 @@ void TQuickGraphicControl::WMPaint(TMessage& m) {
   {
     TDIBOriginScope origin(*target, dib ? 0 : -work.Left, dib ? 0 : -work.Top);
     const TRect saved = target->GetClipRect();
-    if (target->IntersectClipRect(work)) {
+    if (target->IntersectClipRect(work, 1)) {
       const TRect clip = target->GetClipRect();
       TCanvasLend lend(canvas_, dib ? dc : target->DC(), target);
       TQuickPaintStats& stats = QuickPaintStats();
@@ -635,14 +635,14 @@ void TQuickGraphicControl::WMPaint(TMessage& m) {
         for (const TRect& r : rects) {
           const TRect part = Intersect(r, clip);
           if (part.IsEmpty()) continue;
-          target->SetClipRect(part);
+          target->SetClipRect(part, 1);
           ++stats.Paints;
           stats.Pixels += static_cast<int64_t>(part.Width()) * part.Height();
           Paint();
         }
       }
     }
-    target->SetClipRect(saved);
+    target->SetClipRect(saved, 1);
   }
   if (scratch.get()) {
     target->DrawToDC(dc, work.Left, work.Top, {0, 0, work.Width(), work.Height()});

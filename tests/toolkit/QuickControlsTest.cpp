@@ -10,6 +10,7 @@
 
 #include <shlobj.h>
 
+#include "companions/rasterizer/RasterObject.h"
 #include "tests/toolkit/QuickControlsTestKit.h"
 
 namespace {
@@ -913,6 +914,38 @@ TEST_F(ControlBase, DroppedFilesReachTheHandlerWithTheDropPoint) {
   GlobalUnlock(mem);
   EXPECT_EQ(SendMessageW(target->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(mem), 0), 0);
   EXPECT_EQ(got, (std::vector<std::wstring>{L"C:\\takes\\kick.wav", L"C:\\takes\\snare.wav", L"7,9"}));
+}
+
+// A control that draws with the bitmap's rasterizer: a disc in its middle.
+class TRasterDisc : public TQuickGraphicControl {
+ public:
+  using TQuickGraphicControl::TQuickGraphicControl;
+  void Paint() override {
+    TDIB* d = QuickCanvas()->DIB;
+    if (!d) return;
+    if (::TRasterObject* r = d->Rasterizer()) {
+      r->ops->SetFillColor(r, 0xFF00FFFF);  // yellow, red-low
+      r->ops->FillEllipse(r, Width() / 2.0, Height() / 2.0, 8, 8);
+    }
+  }
+};
+
+// The painter moves the bitmap's origin and clip for every control; the rasterizer must
+// follow, or every vector control after the first draws where the first one was.
+TEST_F(ControlBase, VectorDrawingOfEachControlLandsInItsOwnPlace) {
+  TRasterDisc* discs[3];
+  for (int i = 0; i < 3; ++i) {
+    discs[i] = new TRasterDisc(owner);
+    discs[i]->SetBounds(10 + 60 * i, 30, 40, 40);
+    discs[i]->SetParent(root);
+  }
+  TDIB dib(root->Width(), root->Height(), 32);
+  PaintWindowToDIB(root, dib, 0, 0);
+  for (int i = 0; i < 3; ++i) {
+    const int cx = 10 + 60 * i + 20, cy = 50;
+    EXPECT_EQ(dib.GetPixel(cx, cy) & 0xFFFFFF, 0xFFFF00u) << "the centre of disc " << i;
+    EXPECT_EQ(dib.GetPixel(cx - 15, cy), kPanelColor) << "beside disc " << i;
+  }
 }
 
 }  // namespace
