@@ -10,11 +10,11 @@
 // edge and v along the vertical edge, both pointing into the shape). Path coordinates
 // are those of the rasterizer: pixel (x, y) is the square from (x, y) to (x + 1, y + 1).
 //
-// Painting: PaintShape derives every colour of a style from the spec's one colour and a
+// Painting: PaintShape derives every colour of a style from the shape's one colour and a
 // contrast K = 3.85 x luma / 256, lays an optional border (a darker outline band, a drop
 // shadow for the double kinds) under the body and fills and outlines the body with solid
 // colours or gradients. It leaves the content rectangle (where glyph and caption go) in
-// the spec. Rasterizer colours are red-low with the alpha in bits 24-31.
+// the shape description. Rasterizer colours are red-low with the alpha in bits 24-31.
 #pragma once
 
 #include <cstdint>
@@ -194,8 +194,8 @@ bool ShapeHitTest(const TShapeSpec& Spec, ::TRasterObject* Raster, float X, floa
 void InsetShape(TShapeSpec& Spec);
 // The straight part of the right edge (Vertical) or of the bottom edge.
 void ShapeEdge(const TShapeSpec& Spec, bool Vertical, float& Start, float& End);
-// Paints a vector frame style and replaces the spec's rectangle by the content rectangle.
-// Nothing is drawn outside the spec's rectangle (rounded out to whole pixels), nor when
+// Paints a vector frame style and replaces the shape's rectangle by the content rectangle.
+// Nothing is drawn outside the shape's rectangle (rounded out to whole pixels), nor when
 // the outline and border leave the body no room; the rasterizer's clip box is left at the
 // surface's clip rectangle.
 void PaintShape(TShapeSpec& Spec, const TShapeTarget& Target);

@@ -101,7 +101,7 @@ TEST(ShapeGeometry, InwardCornersMoveTheirEdgeInside) {
   struct TCase {
     int Style;
     float Width, Height;
-    float Left, Top, Right, Bottom;  // relative to the spec's rectangle
+    float Left, Top, Right, Bottom;  // relative to the shape's rectangle
   } cases[] = {
       {BC_Drop_In_H, 40, 20, 20.0f / 3, 0, -20.0f / 3, 0},
       {BC_Arrow_In_H, 40, 20, 3.85f, 0, -3.85f, 0},
