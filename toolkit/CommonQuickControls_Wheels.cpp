@@ -33,6 +33,8 @@ struct TRelativeDrag {
   int Factor = 1;
   bool Mouse = true;  // not driven by touch or pen: the pointer wraps and comes back
   RECT Wrap{};
+  bool Clipped = false;  // the drag clipped the pointer; SavedClip is what was in force
+  RECT SavedClip{};
 };
 TRelativeDrag gDrag;
 
@@ -105,7 +107,20 @@ bool BeginRelativeDrag(vcl::TControl* Control, POINT ScreenPoint, TShiftState Sh
   else
     wrap = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   RECT clip{};
-  if (GetClipCursor(&clip)) IntersectRect(&wrap, &wrap, &clip);
+  gDrag.Clipped = false;
+  if (GetClipCursor(&clip)) {
+    IntersectRect(&wrap, &wrap, &clip);
+    // The pointer stays on this monitor while the drag places it (one pixel in from its
+    // edges, so that the clip is a real one): systems that emulate the pointer, Wine
+    // among them, otherwise lose the drag's button release once the pointer has been
+    // placed.
+    if (gDrag.Mouse) {
+      gDrag.SavedClip = clip;
+      RECT inner = wrap;
+      InflateRect(&inner, -1, -1);
+      gDrag.Clipped = ClipCursor(&inner) != FALSE;
+    }
+  }
   gDrag.Wrap = Shrunk(wrap);
   return true;
 }
@@ -130,6 +145,14 @@ POINT ReadRelativeMotion() {
 
 void EndRelativeDrag() {
   if (!gDrag.Running) return;
+  if (gDrag.Clipped) {
+    // Back to the clip in force before the drag; the whole virtual screen means none.
+    const RECT screen{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                      GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                      GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    ClipCursor(EqualRect(&gDrag.SavedClip, &screen) ? nullptr : &gDrag.SavedClip);
+    gDrag.Clipped = false;
+  }
   if (gDrag.Mouse) SetPos(gDrag.Start.x, gDrag.Start.y);
   ShowCursor(TRUE);
   gDrag.Running = false;

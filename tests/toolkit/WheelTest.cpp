@@ -177,9 +177,14 @@ TEST_F(Wheel, TheHiddenPointerWrapsInsideTheMonitorAndTheValueCountsEveryPixel) 
   knob->SetSlowMotionDiv(1);
   knob->SetValue(0);
   const int shown = CursorCount();
+  RECT clipBefore{};
+  GetClipCursor(&clipBefore);
   const POINT pressed = Screen(23, 20);
   Press();
   EXPECT_EQ(CursorCount(), shown - 1);  // hidden while dragging
+  RECT clip{};
+  GetClipCursor(&clip);
+  EXPECT_TRUE(clip.left > clipBefore.left || clip.top > clipBefore.top);  // held on the monitor
   const RECT wrap = RelativeDragWrapRect();
   ASSERT_GT(wrap.bottom - wrap.top, 64);
   // Far more than the distance to the top of the wrap rectangle, in large steps.
@@ -201,6 +206,8 @@ TEST_F(Wheel, TheHiddenPointerWrapsInsideTheMonitorAndTheValueCountsEveryPixel) 
   EXPECT_EQ(CursorPos().x, pressed.x);
   EXPECT_EQ(CursorPos().y, pressed.y);
   EXPECT_FALSE(RelativeDragRunning());
+  GetClipCursor(&clip);
+  EXPECT_TRUE(EqualRect(&clip, &clipBefore));  // the clip in force before is back
 }
 
 TEST_F(Wheel, ADragEndsCleanlyWhenAnotherWindowTakesTheCapture) {
