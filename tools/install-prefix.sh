@@ -3,12 +3,18 @@
 # libraries in the shared libraries folder, their registry record, and the fonts.
 #   tools/install-prefix.sh            the build's own prefix (made when missing)
 #   tools/install-prefix.sh PREFIX     an existing prefix of your own (make install WINEPREFIX=...)
+#   tools/install-prefix.sh --x11      the build's X11-driver prefix (made when missing)
 # Each part is a script in tools/install.d, run in name order with:
 #   vantor_root, bin (build/bin), WINEPREFIX,
 #   shared_dir_unix / shared_dir_win: the shared libraries folder, Unix and Windows forms.
 set -euo pipefail
+if [[ ${1:-} == --x11 ]]; then
+  export VANTOR_WINEPREFIX=$(cd "$(dirname "$0")/.." && pwd)/build/wineprefix-x11
+fi
 source "$(dirname "$0")/wine-env.sh"
-if [[ -n ${1:-} ]]; then
+if [[ ${1:-} == --x11 ]]; then
+  "$vantor_root/tools/wine-prefix.sh" --x11
+elif [[ -n ${1:-} ]]; then
   if [[ ! -f $1/system.reg ]]; then
     echo "install: $1 is not a Wine prefix (no system.reg); make it with wineboot first" >&2
     exit 1

@@ -8,6 +8,8 @@ jobs=${VANTOR_JOBS:-$(nproc)}
 # Companion libraries, fonts and registry values the plugin finds at run time.
 if [[ -x $vantor_root/tools/install-prefix.sh ]]; then
   "$vantor_root/tools/install-prefix.sh" || exit 1
+  # The same for the X11-driver prefix of the real-input tests (label xvfb).
+  "$vantor_root/tools/install-prefix.sh" --x11 || exit 1
 fi
 
 wineserver -p </dev/null >/dev/null 2>&1

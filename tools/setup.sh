@@ -11,7 +11,7 @@ packages=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
   libz-mingw-w64-dev
   wine wine32:i386 fonts-wine
-  xvfb x11-apps xauth imagemagick
+  xvfb x11-apps x11-utils xauth imagemagick xdotool python3
   libxi6:i386 libxrandr2:i386 libxrender1:i386 libxcursor1:i386 libxinerama1:i386
   libxcomposite1:i386 libxfixes3:i386 libxxf86vm1:i386
   libstb-dev libfreetype-dev fonts-open-sans fonts-liberation2
@@ -47,3 +47,5 @@ if ((${#missing[@]})); then
 fi
 
 "$here/wine-prefix.sh"
+# The X11-driver twin for the real-input tests under Xvfb.
+"$here/wine-prefix.sh" --x11
