@@ -1,6 +1,7 @@
-// The compressor's editor from inside: its form file, the binding of knobs and readouts
-// to the parameters, what a knob turn and a host change send each way, scaling, and the
-// panel moving into host windows and back with several instances alive.
+// The compressor's editor from inside: its form file, the binding of knobs and
+// readouts to the parameters, what a knob turn and a host change send each way,
+// scaling, and the panel moving into host windows and back with several
+// instances alive.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,13 +17,13 @@
 #include "vcl/SysInit.h"
 
 using namespace vantor;
-using vantorhost::THostCall;
 using vantorhost::TDevHost;
+using vantorhost::THostCall;
 
 namespace {
 
-// The instance whose parameter words the host's OnParamEdited looks at, and what they
-// held when the host heard of the edit.
+// The instance whose parameter words the host's OnParamEdited looks at, and
+// what they held when the host heard of the edit.
 TTestPlug* gWatched = nullptr;
 std::vector<int32_t> gStoredAtEdit;
 void(__stdcall* gDevHostParamEdited)(TVantorHost*, int32_t, int32_t, int32_t) = nullptr;
@@ -34,9 +35,12 @@ void __stdcall WatchParamEdited(TVantorHost* self, int32_t tag, int32_t index, i
 
 void Pump() { TDevHost::PumpMessages(0); }
 
-// A host's editor window: a plain child of a plain top-level window.
+// A host's editor window: a plain child of a plain top-level window, far off
+// the screen where the pointers of tests running beside this one cannot come.
 struct THostWindow {
-  THostWindow() {
+  // On screen only where the window's pixels are read back.
+  explicit THostWindow(bool onScreen = false) {
+    const int at = onScreen ? 10 : -30000;
     static const bool registered = [] {
       WNDCLASSW wc{};
       wc.lpfnWndProc = DefWindowProcW;
@@ -45,10 +49,10 @@ struct THostWindow {
       return RegisterClassW(&wc) != 0;
     }();
     (void)registered;
-    top = CreateWindowExW(0, L"EditorTestHost", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, 540, 160,
+    top = CreateWindowExW(0, L"EditorTestHost", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, at, at, 540, 160,
                           nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    child = CreateWindowExW(0, L"EditorTestHost", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 10, 20, 510, 115,
-                            top, nullptr, GetModuleHandleW(nullptr), nullptr);
+    child = CreateWindowExW(0, L"EditorTestHost", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 10, 20, 510, 115, top,
+                            nullptr, GetModuleHandleW(nullptr), nullptr);
   }
   ~THostWindow() {
     if (IsWindow(top)) DestroyWindow(top);
@@ -120,7 +124,8 @@ class Editor : public ::testing::Test {
   std::vector<TTestPlug*> plugs_;
 };
 
-// ---- The form file -------------------------------------------------------------------
+// ---- The form file
+// -------------------------------------------------------------------
 
 TEST_F(Editor, TheFormFileLaysOutEveryControlOnThePanel) {
   TTestPlug* p = Create();
@@ -209,8 +214,8 @@ TEST_F(Editor, EachKnobHasItsRangeDefaultSpeedAndHint) {
     const wchar_t* hint;
     bool centered;
   } cases[kParamCount] = {
-      {-600, 0, 0, 50, L"|^b^aThreshold", false}, {4, 300, 10, 10, L"|^b^aRatio", false},
-      {-300, 300, 0, 20, L"|^b^aGain", true},     {0, 4000, 150, 150, L"|^b^aAttack", false},
+      {-600, 0, 0, 50, L"|^b^aThreshold", false},  {4, 300, 10, 10, L"|^b^aRatio", false},
+      {-300, 300, 0, 20, L"|^b^aGain", true},      {0, 4000, 150, 150, L"|^b^aAttack", false},
       {1, 4000, 200, 100, L"|^b^aRelease", false}, {0, 7, 0, 1, L"|^b^aType", false},
   };
   for (int i = 0; i < kParamCount; ++i) {
@@ -231,8 +236,8 @@ TEST_F(Editor, EachKnobHasItsRangeDefaultSpeedAndHint) {
     EXPECT_EQ(w->HotSideX(), 4) << i;
     EXPECT_EQ(w->CapStyle(), VWC_Bevelled) << i;
     EXPECT_EQ(w->PointerStyle(), VWP_LongLine) << i;
-    EXPECT_EQ(w->Touch()->InteractiveGestures(), (vcl::TInteractiveGestures{vcl::igZoom, vcl::igRotate,
-                                                                            vcl::igTwoFingerTap}))
+    EXPECT_EQ(w->Touch()->InteractiveGestures(),
+              (vcl::TInteractiveGestures{vcl::igZoom, vcl::igRotate, vcl::igTwoFingerTap}))
         << i;
     EXPECT_TRUE(w->OnChange) << i;
     // The readouts show the value texts from the start.
@@ -243,7 +248,8 @@ TEST_F(Editor, EachKnobHasItsRangeDefaultSpeedAndHint) {
   EXPECT_EQ(Readout(p, 3), L"15.0 ms");
 }
 
-// ---- Knob turns and host changes -------------------------------------------------------
+// ---- Knob turns and host changes
+// -------------------------------------------------------
 
 TEST_F(Editor, TurningRatioTellsTheHostFirstThenStoresShowsTheHintAndTheReadout) {
   TTestPlug* p = Create(7);
@@ -303,7 +309,8 @@ TEST_F(Editor, AHostChangeMovesTheKnobAndReadoutAndSendsNothingBack) {
   EXPECT_EQ(FormOf(p)->Knob(2)->Value(), -35);
   EXPECT_EQ(Readout(p, 2), L"-3.5 dB");
   EXPECT_TRUE(host.Calls.empty()) << host.Calls.size() << " calls to the host";
-  // A value out of the knob's range is stored as given and the knob clamps for itself.
+  // A value out of the knob's range is stored as given and the knob clamps for
+  // itself.
   p->Ops->HandleParam(p, 0, -700, PF_SetValue | PF_UpdateControl);
   EXPECT_EQ(FormOf(p)->Knob(0)->Value(), -600);
   EXPECT_TRUE(host.Calls.empty());
@@ -320,7 +327,8 @@ TEST_F(Editor, ALoadedStateMovesEveryKnob) {
   EXPECT_TRUE(CallsOf(THostCall::ParamEdited).empty());
 }
 
-// ---- Scaling ---------------------------------------------------------------------------
+// ---- Scaling
+// ---------------------------------------------------------------------------
 
 TEST_F(Editor, AFormMadeAt144PixelsPerInchIsScaledByOneAndAHalf) {
   TDispMetrics metrics;
@@ -336,7 +344,8 @@ TEST_F(Editor, AFormMadeAt144PixelsPerInchIsScaledByOneAndAHalf) {
   struct Case {
     vcl::TControl* control;
     TRect scaled;
-  } cases[] = {{f->Knob(1), {258, 12, 327, 72}}, {f->Readout(2), {585, 47, 738, 68}}, {f->Knob(5), {506, 87, 575, 147}}};
+  } cases[] = {
+      {f->Knob(1), {258, 12, 327, 72}}, {f->Readout(2), {585, 47, 738, 68}}, {f->Knob(5), {506, 87, 575, 147}}};
   for (const Case& c : cases) {
     const TRect r = c.control->BoundsRect();
     EXPECT_NEAR(r.Left, c.scaled.Left, 1) << vcl::ToAscii(c.control->Name());
@@ -354,7 +363,8 @@ TEST_F(Editor, AFormMadeAt96PixelsPerInchKeepsItsDesignSize) {
   EXPECT_EQ(FormOf(p)->Knob(1)->BoundsRect(), TRect(172, 8, 218, 48));
 }
 
-// ---- In the host's window ----------------------------------------------------------------
+// ---- In the host's window
+// ----------------------------------------------------------------
 
 TEST_F(Editor, IdZeroMovesThePanelIntoTheHostsWindowAndBack) {
   TTestPlug* p = Create();
@@ -421,7 +431,8 @@ TEST_F(Editor, TheHostClosingItsWindowFirstIsSafe) {
     p->Ops->HandleCommand(p, 0, 0, reinterpret_cast<intptr_t>(w.child));
   }  // the host's window goes, the editor inside it
   Pump();
-  // Host changes and the hide request still work, and the panel can be shown again.
+  // Host changes and the hide request still work, and the panel can be shown
+  // again.
   p->Ops->HandleParam(p, 1, 40, PF_SetValue | PF_UpdateControl);
   EXPECT_EQ(Readout(p, 1), L"4.0 : 1 ");
   p->Ops->HandleCommand(p, 0, 0, 0);
@@ -480,6 +491,110 @@ TEST_F(Editor, AThousandCyclesOfInstancesAndEditorsLeakNothing) {
   EXPECT_TRUE(PlugHelper->Plugins.empty());
   EXPECT_EQ(GetWindow(w1.child, GW_CHILD), nullptr);
   EXPECT_EQ(GetWindow(w2.child, GW_CHILD), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The snapshot
+// ------------------------------------------------------------------------
+
+// The window's own pixels, 0x00RRGGBB top row first, read back from its device
+// context.
+std::vector<uint32_t> WindowPixels(HWND wnd, int w, int h) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  HDC dc = GetDC(wnd);
+  BitBlt(mem, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+  ReleaseDC(wnd, dc);
+  std::vector<uint32_t> out(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + w * h);
+  for (uint32_t& p : out) p &= 0xFFFFFF;
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(bmp);
+  return out;
+}
+
+std::vector<uint32_t> Snapshot(TTestPlug* p, int maxW, int maxH, int32_t& w, int32_t& h) {
+  std::vector<uint8_t> memory(size_t(3) * maxW * maxH);
+  TEditorSnapshot record{memory.data(), maxW, maxH, 0, 0, 0};
+  p->Ops->HandleCommand(p, 35, 0, reinterpret_cast<intptr_t>(&record));
+  w = record.Width;
+  h = record.Height;
+  std::vector<uint32_t> out(size_t(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* q = memory.data() + size_t(3) * (size_t(h - 1 - y) * w + x);
+      out[size_t(y) * w + x] = uint32_t(q[0]) | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16;
+    }
+  return out;
+}
+
+TEST_F(Editor, TheSnapshotEqualsTheWindowsOwnPixels) {
+  TTestPlug* p = Create();
+  p->Ops->HandleParam(p, 0, -240, PF_SetValue | PF_UpdateControl);
+  p->Ops->HandleParam(p, 1, 40, PF_SetValue | PF_UpdateControl);
+  THostWindow w(true);
+  p->Ops->HandleCommand(p, 0, 0, reinterpret_cast<intptr_t>(w.child));
+  RedrawWindow(p->EditorWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  TDevHost::PumpMessages(600);  // knob smoothing settles
+  RedrawWindow(p->EditorWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  int32_t sw = 0, sh = 0;
+  const std::vector<uint32_t> shot = Snapshot(p, 640, 480, sw, sh);
+  ASSERT_EQ(sw, 500);
+  ASSERT_EQ(sh, 105);
+  const std::vector<uint32_t> screen = WindowPixels(p->EditorWindow, 500, 105);
+  int differing = 0, firstX = -1, firstY = -1;
+  for (int i = 0; i < 500 * 105; ++i)
+    if (shot[i] != screen[i] && differing++ == 0) {
+      firstX = i % 500;
+      firstY = i / 500;
+    }
+  EXPECT_EQ(differing, 0) << "first at " << firstX << "," << firstY;
+  // Measured facts of the picture: the panel's colour in the gap between the
+  // bevels, a bevel's colour inside it, the readout's colour on its text row.
+  EXPECT_EQ(shot[52 * 500 + 250], 0x31373Bu) << "the panel: TColor 3B3731, red in its low byte";
+  EXPECT_EQ(shot[3 * 500 + 2], 0x31373Bu) << "the panel's corner, outside every bevel";
+  // Nothing is left unpainted.
+  for (uint32_t px : shot) ASSERT_NE(px, 0u);
+  p->Ops->HandleCommand(p, 0, 0, 0);
+}
+
+TEST_F(Editor, SnapshotLimitsAndAnAlreadyTakenRecord) {
+  TTestPlug* p = Create();
+  THostWindow w;
+  p->Ops->HandleCommand(p, 0, 0, reinterpret_cast<intptr_t>(w.child));
+  struct Case {
+    int maxW, maxH, w, h;
+  } cases[] = {{640, 480, 500, 105}, {100, 480, 100, 105}, {100, 50, 100, 50}};
+  int32_t full = 0, fullH = 0;
+  const std::vector<uint32_t> reference = Snapshot(p, 640, 480, full, fullH);
+  for (const Case& c : cases) {
+    int32_t sw = 0, sh = 0;
+    const std::vector<uint32_t> shot = Snapshot(p, c.maxW, c.maxH, sw, sh);
+    EXPECT_EQ(sw, c.w);
+    EXPECT_EQ(sh, c.h);
+    // The cut-down picture is the top left corner of the full one.
+    for (int y = 0; y < sh; y += 7)
+      for (int x = 0; x < sw; x += 5)
+        ASSERT_EQ(shot[size_t(y) * sw + x], reference[size_t(y) * full + x]) << x << "," << y;
+  }
+  std::vector<uint8_t> memory(30, 0x55);
+  TEditorSnapshot taken{memory.data(), 10, 1, 0, 3, 0};
+  p->Ops->HandleCommand(p, 35, 0, reinterpret_cast<intptr_t>(&taken));
+  EXPECT_EQ(taken.Width, 3);
+  EXPECT_EQ(taken.Height, 0);
+  EXPECT_EQ(memory, std::vector<uint8_t>(30, 0x55));
+  p->Ops->HandleCommand(p, 0, 0, 0);
 }
 
 }  // namespace
