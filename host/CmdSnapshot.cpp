@@ -73,18 +73,29 @@ int KnobIndex(const TPlugCalls& plug, const std::string& name) {
   return -1;
 }
 
-// The pointer rests over a knob: the centre of its design place, scaled as the
-// editor is.
-void HoverKnob(HWND editor, int index) {
-  RECT r{};
-  GetWindowRect(editor, &r);
-  const double scale = (r.right - r.left) / 500.0;
-  const int x = static_cast<int>(((index % 3) * 165 + 7 + 23) * scale);
-  const int y = static_cast<int>(((index / 3) * 50 + 8 + 20) * scale);
-  // A mouse move to the window alone: the desktop's pointer stays where it is,
-  // so snapshots taken side by side do not disturb each other.
-  SendMessageW(editor, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-}
+// The pointer rests over a knob: the centre of its design place, scaled as the editor is.
+// The knob follows the real pointer (it ends its hover when the pointer is elsewhere), so
+// the frame comes onto the screen and the pointer moves there; it goes back afterwards.
+class THover {
+ public:
+  THover(HWND frame, HWND editor, int index) {
+    GetCursorPos(&saved_);
+    SetWindowPos(frame, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    RECT r{};
+    GetWindowRect(editor, &r);
+    const double scale = (r.right - r.left) / 500.0;
+    const int x = static_cast<int>(((index % 3) * 165 + 7 + 23) * scale);
+    const int y = static_cast<int>(((index / 3) * 50 + 8 + 20) * scale);
+    SetCursorPos(r.left + x, r.top + y);
+    SendMessageW(editor, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+  }
+  ~THover() { SetCursorPos(saved_.x, saved_.y); }
+  THover(const THover&) = delete;
+  THover& operator=(const THover&) = delete;
+
+ private:
+  POINT saved_{};
+};
 
 // Through a temporary file beside the target, renamed over it when complete.
 bool WritePicture(const std::wstring& path, const std::vector<uint32_t>& pixels, int32_t width, int32_t height) {
@@ -122,13 +133,17 @@ int RunSnapshot(TOptions& options) {
   TEditorFrame frame(L"Vantor Compressor", false, false);
   if (!frame.ShowEditor(*plug)) return Fail("the plugin showed no editor");
   TDevHost::PumpMessages(50);
-  if (hover >= 0) {
-    HoverKnob(frame.EditorWindow(), hover);
-    TDevHost::PumpMessages(400);  // the hover effect fades in over animation ticks
-  }
-  TDevHost::PumpMessages(50);
   int32_t width = 0, height = 0;
-  const std::vector<uint32_t> pixels = TakeEditorSnapshot(*plug, width, height);
+  std::vector<uint32_t> pixels;
+  {
+    std::unique_ptr<THover> over;
+    if (hover >= 0) {
+      over = std::make_unique<THover>(frame.Frame(), frame.EditorWindow(), hover);
+      TDevHost::PumpMessages(400);  // the hover effect fades in over animation ticks
+    }
+    TDevHost::PumpMessages(50);
+    pixels = TakeEditorSnapshot(*plug, width, height);
+  }
   frame.HideEditor(*plug);
   if (pixels.empty()) return Fail("the plugin took no snapshot");
   if (!WritePicture(a.Out, pixels, width, height)) return Fail(Narrow(a.Out) + ": cannot be written");

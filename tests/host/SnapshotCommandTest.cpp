@@ -1,6 +1,6 @@
 // vantorhost snapshot as a user runs it: the picture's size at each density, the settings
-// visible where the knobs are, the hover effect only on the knob asked for, the user's
-// saved settings untouched by --ppi, and failures that say why and leave no file.
+// visible where the knobs are, the user's saved settings untouched by --ppi, and failures
+// that say why and leave no file.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -89,21 +89,17 @@ TEST_F(HostSnapshot, ThePictureHasTheEditorsSizeAtEachDensity) {
   EXPECT_EQ(SavedMainPpi(), saved) << "--ppi leaves the user's settings as they were";
 }
 
-TEST_F(HostSnapshot, SettingsShowOnTheirKnobsAndHoverLightsOnlyItsKnob) {
+// The hover (--hover) moves the desktop's one pointer: it is checked on a private display
+// by the real-input test of the editor.
+TEST_F(HostSnapshot, SettingsShowOnTheirKnobsOnly) {
   ASSERT_EQ(Run({L"snapshot", Path(L"plain.png")}).Code, 0u);
   ASSERT_EQ(Run({L"snapshot", Path(L"set.png"), L"--set", L"Ratio=8"}).Code, 0u);
-  const TRun hover = Run({L"snapshot", Path(L"hover.png"), L"--hover", L"gain"});
-  ASSERT_EQ(hover.Code, 0u) << hover.Err;
-  EXPECT_NE(hover.Out.find("the pointer over Gain"), std::string::npos) << hover.Out;
-  const TPicture plain = Load(Path(L"plain.png")), set = Load(Path(L"set.png")), lit = Load(Path(L"hover.png"));
+  const TPicture plain = Load(Path(L"plain.png")), set = Load(Path(L"set.png"));
   // Ratio's bevel (170..330 x 5..50) changes, the others do not.
   EXPECT_GT(set.Differing(plain, 170, 5, 330, 50), 50);
   EXPECT_EQ(set.Differing(plain, 0, 0, 165, 105), 0);
   EXPECT_EQ(set.Differing(plain, 335, 0, 500, 105), 0);
-  // The hover effect on the Gain knob (337..383 x 8..48) only.
-  EXPECT_GT(lit.Differing(plain, 337, 8, 383, 48), 0);
-  EXPECT_EQ(lit.Differing(plain, 0, 0, 330, 105), 0);
-  EXPECT_EQ(lit.Differing(plain, 335, 55, 500, 105), 0);
+  EXPECT_EQ(set.Differing(plain, 170, 55, 330, 105), 0);
 }
 
 TEST_F(HostSnapshot, FailuresSayWhyAndLeaveNothing) {
