@@ -5,7 +5,8 @@
 # prefix's wineserver with that display, runs CMD with DISPLAY and WINEPREFIX set, then
 # stops the wineserver and Xvfb, whatever happened. Exit status: CMD's; 1 with a one-line
 # error when the display or the prefix is not to be had; 124 when CMD outlived
-# VANTOR_XVFB_TIMEOUT seconds (default 300).
+# VANTOR_XVFB_TIMEOUT seconds (default 300). VANTOR_XVFB_SCREEN sets the screen (default
+# 1024x768x24).
 #
 # Nothing outlives the run: one run holds the prefix at a time (its wineserver belongs to
 # the display it started on), and a watchdog outside the process tree cleans up when
@@ -47,7 +48,7 @@ ours() {
 }
 for n in 80 81 82 83 84 85 86 87 88 89; do
   [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset </dev/null >"$xvfb_log" 2>&1 9>&- &
+  Xvfb ":$n" -screen 0 "${VANTOR_XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset </dev/null >"$xvfb_log" 2>&1 9>&- &
   xvfb_pid=$!
   for _ in $(seq 100); do  # up to about 10 s
     if ours "$n"; then
