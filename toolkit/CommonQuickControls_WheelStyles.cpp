@@ -9,6 +9,7 @@
 // QX, QY).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "companions/rasterizer/RasterObject.h"
 #include "graphics/DIBVector.h"
@@ -244,6 +245,49 @@ uint32_t RC(vcl::TColor c, int a = 255) { return (uint32_t(c) & 0xFFFFFF) | (uin
 TDIBColor DC(vcl::TColor c) { return 0xFF000000u | (uint32_t(R8(c)) << 16) | (uint32_t(G8(c)) << 8) | B8(c); }
 constexpr TDIBColor kBlack = 0xFF000000u, kWhite = 0xFFFFFFFFu;
 
+// Gradient ramps are written by the thousand while knobs animate, always from the
+// same few recipes; writing one costs far more than copying it, so the last ramps made
+// are kept (by every argument that shapes them) and copied into the rasterizer.
+class TRampCache {
+ public:
+  enum TKind : uint32_t { Shade, Two, Three };
+  struct TKey {
+    uint32_t Kind, C1, C2, C3;
+    int32_t Split, Flags;
+    float A, B, C;
+    bool operator==(const TKey&) const = default;
+  };
+  const TGradientRamp& Get(const TKey& k) {
+    for (TEntry& e : entries_)
+      if (e.Used && e.Key == k) return e.Ramp;
+    TEntry& e = entries_[next_];
+    next_ = (next_ + 1) % kSize;
+    e.Key = k;
+    e.Used = true;
+    switch (k.Kind) {
+      case Shade: WriteShadeGradient(e.Ramp, k.C1, k.Flags, k.A, k.B, k.C); break;
+      case Two: WriteGradient(e.Ramp, k.C1, k.C2, k.A, k.Flags); break;
+      default: WriteGradient3(e.Ramp, k.C1, k.C2, k.C3, k.Split, k.A, k.B, k.Flags); break;
+    }
+    return e.Ramp;
+  }
+
+ private:
+  static constexpr int kSize = 48;
+  struct TEntry {
+    TKey Key{};
+    bool Used = false;
+    TGradientRamp Ramp;
+  };
+  TEntry entries_[kSize];
+  int next_ = 0;
+};
+
+TRampCache& Ramps() {
+  static TRampCache cache;
+  return cache;
+}
+
 class TPainter {
  public:
   TPainter(TVectorWheel& w, TDIB* d) : w_(w), d_(d), m_(MetricsOf(w)) {
@@ -333,8 +377,19 @@ class TPainter {
     Reset();
     o_->ops->AddEllipse(o_, qx, qy, r, r, 1);
   }
+  void Ramp(const TRampCache::TKey& k, int index) {
+    if (!o_) return;
+    if (auto* r = reinterpret_cast<TGradientRamp*>(o_->ops->GradientRamp(o_, index)))
+      std::memcpy(r, &Ramps().Get(k), sizeof(TGradientRamp));
+  }
   void Shade1(vcl::TColor c, int flags, double from, double to, double shape, int index) {
-    d_->SetShadeGradient(RC(c), flags, float(from), float(to), float(shape), index);
+    Ramp({TRampCache::Shade, RC(c), 0, 0, 0, flags, float(from), float(to), float(shape)}, index);
+  }
+  void Grad(uint32_t c1, uint32_t c2, float shape, int flags, int index) {
+    Ramp({TRampCache::Two, c1, c2, 0, 0, flags, shape, 0, 0}, index);
+  }
+  void Grad3(uint32_t c1, uint32_t c2, uint32_t c3, int split, float shape1, float shape2, int flags, int index) {
+    Ramp({TRampCache::Three, c1, c2, c3, split, flags, shape1, shape2, 0}, index);
   }
   void Linear(double x1, double y1, double x2, double y2, int index) {
     o_->ops->SetLinearGradient(o_, x1, y1, x2, y2, index);
@@ -773,36 +828,36 @@ class TPainter {
       }
       case VWGT_HardGlossy: Shade1(g, 0, 72, -48, 0, 1); SimpleRadial(qx, qy - 1.1 * rb, rb, 1); break;
       case VWGT_SmoothGlossy:
-        d_->SetGradient3(RC(WheelBrighten(g, 80)), RC(WheelBrighten(g, -48)), RC(WheelBrighten(H, 16)), 128, 0, 0.4f,
+        Grad3(RC(WheelBrighten(g, 80)), RC(WheelBrighten(g, -48)), RC(WheelBrighten(H, 16)), 128, 0, 0.4f,
                          0, 1);
         Radial(qx, qy - rb, 2.4 * rb, 4.0 / 3, 1);
         break;
       case VWGT_MidGlossy: {
         const float e = float((1 - X) * (1 - X));
-        d_->SetGradient3(RC(WheelBrighten(g, -40)), RC(WheelBrighten(g, 40)), RC(WheelBrighten(g, -40)), 128, e, -e,
+        Grad3(RC(WheelBrighten(g, -40)), RC(WheelBrighten(g, 40)), RC(WheelBrighten(g, -40)), 128, e, -e,
                          1, 1);
         LinearDown(-rb, rb, 1);
         break;
       }
       case VWGT_LinearGlossy: Shade1(g, 1, -40, 48, 0.5 - 0.25 * X, 1); LinearDown(0, -rb, 1); break;
       case VWGT_UnderColor:
-        d_->SetGradient3(RC(WheelBrighten(g, 64)), RC(WheelBrighten(g, -56)), RC(H), 128, 0, 0, 1, 1);
+        Grad3(RC(WheelBrighten(g, 64)), RC(WheelBrighten(g, -56)), RC(H), 128, 0, 0, 1, 1);
         SimpleRadial(qx, qy - rb, 2.6 * rb, 1);
         break;
       case VWGT_Glass:
-        d_->SetGradient3(RC(WheelBrighten(g, 64), 208), RC(WheelBrighten(g, -56), 208), RC(H), 128, 0, 0, 0, 1);
+        Grad3(RC(WheelBrighten(g, 64), 208), RC(WheelBrighten(g, -56), 208), RC(H), 128, 0, 0, 0, 1);
         SimpleRadial(qx, qy - rb, 2.6 * rb, 1);
         break;
       case VWGT_Glow: {
         const double k = std::fabs(2 * g_.P / kPi - 1) - 1;
         const int wgt = std::clamp(230 + Rnd(20 * k), 0, 256);
-        d_->SetGradient(RC(WheelMix(g, F, wgt)), RC(WheelBrighten(g, -40)), 0, 1, 1);
+        Grad(RC(WheelMix(g, F, wgt)), RC(WheelBrighten(g, -40)), 0, 1, 1);
         SimpleRadial(PX(rb, g_.P), PY(rb, g_.P), rb, 1);
         break;
       }
       case VWGT_Plain: o_->ops->SetFillColor(o_, RC(g)); break;
       case VWGT_BevelledGlossy:
-        d_->SetGradient3(RC(WheelBrighten(g, 72)), RC(WheelBrighten(g, -64)), RC(H), 128, 0.2f, -0.2f, 2, 1);
+        Grad3(RC(WheelBrighten(g, 72)), RC(WheelBrighten(g, -64)), RC(H), 128, 0.2f, -0.2f, 2, 1);
         SimpleRadial(qx, qy - rb, 2.6 * rb, 1);
         break;
     }
@@ -817,7 +872,7 @@ class TPainter {
     const double wd = std::max(0.5 * LW, 1.0);
     o_->ops->SetOutlineParams(o_, wd, wd);
     const vcl::TColor hi = WheelBrighten(G, 88);
-    d_->SetGradient(RC(hi), RC(hi, 0), -0.7f, 0, 0);
+    Grad(RC(hi), RC(hi, 0), -0.7f, 0, 0);
     Linear(qx, qy - rb, qx, Rnd(cy - rb / 2) + 0.5, 0);
     o_->ops->DrawPath(o_, 1);
     o_->ops->SetOutlineParams(o_, 0, 1);
@@ -934,7 +989,7 @@ class TPainter {
         const double k = Rc - 1 - Rnd(wd);
         const vcl::TColor u = WheelBrighten(C, 32);
         Disc(k);
-        d_->SetGradient(RC(WheelMix(F, u, 128), 160), RC(u, 192), 0, 1, 1);
+        Grad(RC(WheelMix(F, u, 128), 160), RC(u, 192), 0, 1, 1);
         SimpleRadial(qx, qy, 0.9 * k, 1);
         o_->ops->DrawPath(o_, 0);
         AddMode(true);
@@ -942,7 +997,7 @@ class TPainter {
                             float(k + 0.5 - 1.3 * LW), float(cx), float(cy));
         AddMode(false);
         const double gg = (k + 0.5) / 2;
-        d_->SetGradient(RC(0xFFFFFF, 48), RC(0xFFFFFF, 0), 0.2f, 0, 1);
+        Grad(RC(0xFFFFFF, 48), RC(0xFFFFFF, 0), 0.2f, 0, 1);
         Linear(qx, qy - 1.5 * gg, qx, qy - 0.3 * gg, 1);
         o_->ops->FillEllipse(o_, qx, qy - 0.8 * gg, 1.2 * gg, gg);
         break;
@@ -952,9 +1007,9 @@ class TPainter {
         GearRing();
         const double k = Ri - E / 2;
         const vcl::TColor u = s == VWC_Chrome ? H : C;
-        d_->SetGradient(RC(WheelBrighten(C, 56)), RC(WheelBrighten(u, -12)), 0, 0, 0);
+        Grad(RC(WheelBrighten(C, 56)), RC(WheelBrighten(u, -12)), 0, 0, 0);
         LinearDown(-Rc, 0, 0);
-        d_->SetGradient(RC(WheelBrighten(C, 20)), RC(WheelBrighten(u, -32)), 0, 0, 1);
+        Grad(RC(WheelBrighten(C, 20)), RC(WheelBrighten(u, -32)), 0, 0, 1);
         SimpleRadial(qx, qy - Rc, 2 * Rc, 1);
         Rim(E, k);
         AddMode(true);
@@ -1061,7 +1116,7 @@ class TPainter {
     const double P = g_.P, s = 2 * P / kPi - 1, k = HighlightK();
     const vcl::TColor m = WheelBrighten(C, 32 - Rnd(44 * k * a));
     const double la = kPi / 2 - s * kPi;
-    d_->SetGradient(RC(m, 96), RC(WheelBrighten(m, Rnd(-96 * a)), 96), 0, 1, 1);
+    Grad(RC(m, 96), RC(WheelBrighten(m, Rnd(-96 * a)), 96), 0, 1, 1);
     Linear(PX(Rc, la), PY(Rc, la), PX(-Rc, la), PY(-Rc, la), 1);
     const double r = Rc - LW;
     if (r <= 0) return;
@@ -1088,7 +1143,7 @@ class TPainter {
     Move(0.8 * k2, P - 1);
     o_->ops->ArcTo(o_, 0.69 * k2, 0.69 * k2, 0, 0, 0, PX(0.8 * k2, P + 1), PY(0.8 * k2, P + 1));
     o_->ops->ClosePath(o_);
-    d_->SetGradient(RC(m), RC(WheelBrighten(m, Rnd(-16 * a))), 0, 1, 1);
+    Grad(RC(m), RC(WheelBrighten(m, Rnd(-16 * a))), 0, 1, 1);
     Radial(PX(Rc, P), PY(Rc, P), Rc, 1.5, 1);
     o_->ops->DrawPath(o_, 0);
     // The rest of the disc.
@@ -1097,7 +1152,7 @@ class TPainter {
     Arc(0.8 * k2, 2 * kPi - 2, P + 1);
     o_->ops->ClosePath(o_);
     const vcl::TColor b = WheelBrighten(C, Rnd(-8 * a));
-    d_->SetGradient(RC(b), RC(WheelBrighten(b, Rnd(6 * a))), 0, 1, 1);
+    Grad(RC(b), RC(WheelBrighten(b, Rnd(6 * a))), 0, 1, 1);
     Radial(qx, qy, 0.8 * k2, 1.5, 1);
     o_->ops->DrawPath(o_, 0);
   }

@@ -547,3 +547,115 @@ TEST(WheelForm, AFreshKnobWritesItsAnglesAndNoDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+// The spread of one channel over points of a circle around the knob's centre, across
+// the upper half (inside the sweep, where a full fill lies behind everything alike).
+int SpreadOnCircle(TKnobPicture& p, double r) {
+  const TWheelGeometry g = p.knob->Geometry();
+  int lo = 255, hi = 0;
+  for (int i = 0; i <= 48; ++i) {
+    const double a = 0.2 + (kPi - 0.4) * i / 48;
+    const uint32_t px = p.At(int(std::lround(g.CX + r * std::cos(a))), int(std::lround(g.CY - r * std::sin(a))));
+    lo = std::min(lo, Ch(px, 1));
+    hi = std::max(hi, Ch(px, 1));
+  }
+  return hi - lo;
+}
+
+TEST(WheelPicture, CogAndDentedGearsAreRoundAtRestAndGrowTeethWithTheEffectWhileSmoothOnesAlwaysWave) {
+  struct Case {
+    TVectorWheelGearStyle style;
+    bool restRound, effectRound;
+  } cases[] = {{VWG_Cog, true, false}, {VWG_Dented, true, false}, {VWG_Smooth, false, false}};
+  for (const Case& c : cases) {
+    for (bool effect : {false, true}) {
+      TKnobPicture p;
+      StyleAsEditorKnob(p.knob);
+      p.knob->SetBounds(0, 0, 64, 64);
+      p.knob->SetMin(0);
+      p.knob->SetMax(100);
+      p.knob->SetValue(100);  // the fill lies behind the whole sweep
+      p.knob->SetGearStyle(c.style);
+      p.knob->SetGearTexture(VWGT_Plain);  // one flat colour: only the outline varies
+      p.knob->SetGearSize(0.9f);
+      p.knob->SetDentSize(0.3f);
+      p.knob->SetGearShadowSize(0);
+      p.knob->SetCapSize(0.6f);
+      p.knob->SetDentCount(8);
+      p.Effect(effect);
+      p.Render();
+      // Just inside the gear radius: the outline of a round gear, teeth and gaps otherwise.
+      const int spread = SpreadOnCircle(p, p.knob->Geometry().Rg - 2.5);
+      const bool round = spread <= 24;
+      EXPECT_EQ(round, effect ? c.effectRound : c.restRound)
+          << "gear " << int(c.style) << (effect ? " under the effect" : " at rest") << ": spread " << spread;
+    }
+  }
+}
+
+TEST(WheelPicture, APauseMarkAtTheValueTakesTheFillColourAndNoneDoesWhenShownDisabled) {
+  for (bool disabled : {false, true}) {
+    TKnobPicture p;
+    StyleAsEditorKnob(p.knob);
+    p.knob->SetMin(0);
+    p.knob->SetMax(100);
+    p.knob->SetPauseStepStyle(VWPS_Dot);
+    p.knob->SetOptions(disabled ? TWheelOptions{wwPause, wwShowDisabled} : TWheelOptions{wwPause});
+    p.knob->SetDefaultValue(50);
+    p.knob->SetPauses({25, 50});
+    p.knob->SetValue(50);
+    p.Render();
+    const TWheelGeometry g = p.knob->Geometry();
+    // A dot of size Z = 0.1 R = 2 centred Z / 2 outside R + 2 LW; the best covered of the
+    // four pixels around its centre tells its colour.
+    auto mark = [&](int value, vcl::TColor color) {
+      const double a = p.knob->AngleOf(value / 100.0), r = g.R + 2 + 1.0;
+      const double x = g.CX + r * std::cos(a), y = g.CY - r * std::sin(a);
+      double best = 0;
+      for (int dy = 0; dy < 2; ++dy)
+        for (int dx = 0; dx < 2; ++dx)
+          best = std::max(best, Coverage(p.At(int(std::floor(x)) + dx, int(std::floor(y)) + dy), kBevel,
+                                         ColorAsPixel(color)));
+      return best;
+    };
+    const vcl::TColor fill = 14529509, shade = p.knob->GearOutColor();  // the rail shade
+    EXPECT_EQ(mark(50, fill) > 0.4, !disabled) << "disabled " << disabled << ": " << mark(50, fill);
+    EXPECT_EQ(mark(50, shade) > 0.4, disabled) << "disabled " << disabled << ": " << mark(50, shade);
+    EXPECT_GT(mark(25, shade), 0.4) << "disabled " << disabled;
+    EXPECT_LT(mark(25, fill), 0.2) << "disabled " << disabled;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WheelPicture, CapStylesThatChangeThePointersSpanChangeIt) {
+  // The editor's knob at 96 ppi: Rc 15, Ri 13.258, E 1.4, LW 1.
+  const double Rc = 15, Ri = 15 + 0.125 - 1.0 / 6 - 1 - 0.7, ro = Ri + 0.7 + 0.5;
+  struct Case {
+    TVectorWheelCapStyle cap;
+    double from, to;
+  } cases[] = {
+      {VWC_Bevelled, 0.31 * 14, Ri},
+      {VWC_Nothing, 0, Rc + 5.0 / 6},
+      {VWC_GearOutline, 0, Rc + 5.0 / 6},
+      {VWC_Chrome2, 0, ro - std::nearbyint(0.5 + 2) - 0.5},  // t = max(0.06 Rc, 2 LW) = 2
+      {VWC_Chrome5, 0, ro - std::nearbyint(0.5 + 2) - 0.5},
+      {VWC_ColorRing, 0, ro - 4.0 / 3 - 0.5 - 1},
+      {VWC_BevelledDezor, 0.71 * 14, Ri},
+      {VWC_SoftBump, 0, Ri},
+  };
+  for (const Case& c : cases) {
+    TKnobPicture p;
+    AsThreshold(p.knob);
+    p.knob->SetCapStyle(c.cap);
+    const TWheelGeometry g = p.knob->Geometry();
+    EXPECT_NEAR(g.SpanFrom, c.from, 1e-9) << CapStyleInfo.Names[c.cap];
+    EXPECT_NEAR(g.SpanTo, c.to, 1e-9) << CapStyleInfo.Names[c.cap];
+  }
+}
+
+}  // namespace

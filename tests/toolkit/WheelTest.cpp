@@ -422,6 +422,11 @@ TEST_F(Wheel, TouchContactsDriveTheKnobAndItsSynthesizedMouseMessagesAreIgnored)
     t.dwTime = GetTickCount();
     TouchEngine->ProcessInputs(root, &t, 1);
   };
+  // The press the system makes from a touch starts no mouse drag (the pointer would hide).
+  vcltest::MouseInput(p.x, p.y, MOUSEEVENTF_LEFTDOWN, vcltest::kTouchExtra);
+  EXPECT_EQ(knob->DragMode(), 0);
+  EXPECT_FALSE(RelativeDragRunning());
+  vcltest::MouseInput(p.x, p.y, MOUSEEVENTF_LEFTUP, vcltest::kTouchExtra);
   input(0, TOUCHEVENTF_DOWN);
   EXPECT_EQ(knob->DragMode(), -1);
   EXPECT_TRUE(knob->Pressed());
