@@ -227,10 +227,22 @@ void TWPControl::Paint() {
     OnPaint(this);
     return;
   }
+  // Painting its own window, the panel draws its client: the window's picture from
+  // (WindowBorder.Left, WindowBorder.Top) on, ending where the window ends, so that the
+  // frame and the client join. An ancestor root paints the whole window rectangle from
+  // the window's corner: then the picture starts there.
+  TPoint origin;
+  TWinControl* root = FindPaintRoot(this, origin);
+  TWallPaperTiling t = tiling_;
+  int w = Width() - windowBorder_.Left, h = Height() - windowBorder_.Top;
+  if (root && root != this) {
+    t.Offset = {0, 0};
+    w = Width(), h = Height();
+  }
   if (TDIB* dib = QuickCanvas()->DIB) {
-    TileWallPaper(tiling_, *dib, Width(), Height(), FillAlpha);
+    TileWallPaper(t, *dib, w, h, FillAlpha);
   } else if (QuickCanvas()->HandleAllocated()) {
-    TileWallPaper(tiling_, QuickCanvas()->Handle(), Width(), Height());
+    TileWallPaper(t, QuickCanvas()->Handle(), w, h);
   }
 }
 

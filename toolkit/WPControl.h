@@ -198,6 +198,7 @@ class TCustomWPForm : public vcl::TForm {
 
  protected:
   void CreateWindowHandle(const vcl::TCreateParams& Params) override;
+  void CreateWnd() override;
   void Dispatch(TMessage& Message) override;
   void Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) override;
   static void SetCurrentWPForm(TCustomWPForm* Form);

@@ -9,6 +9,7 @@
 #include "toolkit/WPControl_p.h"
 #include "vcl/Application.h"
 #include "vcl/Screen.h"
+#include "vcl/SysInit.h"
 
 namespace vantor {
 
@@ -46,6 +47,16 @@ TRect VirtualWorkArea() {
   }();
   return area;
 }
+
+namespace {
+// Unit start-up: the reachable area is taken once, and modal forms get their owners
+// automatically.
+void InitWPForms() {
+  (void)VirtualWorkArea();
+  vcl::Application()->ModalPopupMode = vcl::pmAuto;
+}
+const vcl::TUnitRegistration kWPFormsUnit("WPControl", vcl::urForms, &InitWPForms, nullptr);
+}  // namespace
 
 // ---- TCustomWPForm ----------------------------------------------------------------------------
 
@@ -522,6 +533,14 @@ bool TCustomWPForm::TouchHitTest(TMessage& m) {
   return true;
 }
 
+// A child form whose window is made while it is already showing counts as showing from
+// its creation on, and the framework's showing notice never comes: send it here so that
+// the form's show handling (and its focus) runs.
+void TCustomWPForm::CreateWnd() {
+  vcl::TForm::CreateWnd();
+  if ((Parent() || ParentWindow()) && HandleAllocated() && Showing()) Perform(vcl::CM_SHOWINGCHANGED, 0, 0);
+}
+
 void TCustomWPForm::WMNCCalcSize(TMessage& m) {
   const bool docked = Parent() && DragKind == vcl::dkDock;
   if (useWindowBorder_ && !docked) {
@@ -631,13 +650,30 @@ void TCustomWPForm::Dispatch(TMessage& m) {
       m.Result = 0;
       return;
     }
-    case vcl::CM_SHOWINGCHANGED:
+    case vcl::CM_SHOWINGCHANGED: {
       if (!Parent() && !ParentWindow() && Visible() && ShowNoActivate && HandleAllocated() &&
           !IsWindowVisible(Handle())) {
         static const int cmds[] = {SW_SHOWNOACTIVATE, SW_SHOWMINNOACTIVE, SW_SHOWMAXIMIZED};
         ShowWindow(Handle(), cmds[WindowState()]);
       }
-      break;
+      // The system's minimize and restore animation would play on the main form's
+      // own frame: it is off while the form is shown or hidden.
+      ANIMATIONINFO anim{sizeof anim, 0};
+      const bool quiet = BorderStyle() != vcl::bsNone && vcl::Application()->MainForm() == this &&
+                         SystemParametersInfoW(SPI_GETANIMATION, sizeof anim, &anim, 0) && anim.iMinAnimate;
+      struct TAnimationOff {
+        ANIMATIONINFO* Saved;
+        ~TAnimationOff() {
+          if (Saved) SystemParametersInfoW(SPI_SETANIMATION, sizeof *Saved, Saved, 0);
+        }
+      } restore{quiet ? &anim : nullptr};
+      if (quiet) {
+        ANIMATIONINFO off{sizeof off, 0};
+        SystemParametersInfoW(SPI_SETANIMATION, sizeof off, &off, 0);
+      }
+      vcl::TForm::Dispatch(m);
+      return;
+    }
     case vcl::CM_CONTROLCHANGE:
       if (auto* c = reinterpret_cast<TControl*>(m.WParam); c && HandleAllocated()) {
         const TRect r = c->BoundsRect();

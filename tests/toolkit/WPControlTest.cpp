@@ -139,7 +139,10 @@ class TKeyHost {
       return RegisterClassW(&wc) != 0;
     }();
     (void)registered;
-    top = CreateWindowExW(0, L"WPKeyHost", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 30, 40, 520, 300,
+    // Topmost: the wheel goes by screen position, and tests of other processes put
+    // their windows on the same screen.
+    top = CreateWindowExW(WS_EX_TOPMOST, L"WPKeyHost", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 470, 250,
+                          520, 300,
                           nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     child = CreateWindowExW(0, L"WPKeyHost", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, 500, 280, top,
                             nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -186,6 +189,14 @@ class TWheelBox : public TQuickGraphicControl {
   std::vector<std::string>* log_;
   std::string id_;
 };
+
+// The frame as the window shows it.
+COLORREF FramePixel(HWND h, int x, int y) {
+  HDC dc = GetWindowDC(h);
+  const COLORREF c = GetPixel(dc, x, y);
+  ReleaseDC(h, dc);
+  return c;
+}
 
 class Panels : public ::testing::Test {
  protected:
@@ -333,14 +344,6 @@ TEST_F(Panels, PaintingShowsTheWallPaperOrTheColour) {
   EXPECT_EQ(WindowPixel(panel->Handle(), 200, 100), RGB(0, 0, 255));
 }
 
-// The frame as the window shows it.
-COLORREF FramePixel(HWND h, int x, int y) {
-  HDC dc = GetWindowDC(h);
-  const COLORREF c = GetPixel(dc, x, y);
-  ReleaseDC(h, dc);
-  return c;
-}
-
 TEST_F(Panels, AThreePixelFrameWithoutWallPaperShowsBlackLightDarkAndColour) {
   auto* framed = new TWPControl(owner);
   framed->SetColor(0x00808080);
@@ -373,6 +376,46 @@ TEST_F(Panels, AThreePixelFrameWithoutWallPaperShowsBlackLightDarkAndColour) {
   bare->SetParent(panel);
   Pump();
   EXPECT_EQ(bare->ClientWidth(), 50);
+}
+
+TEST_F(Panels, FrameAndClientShowOneContinuousWallPaper) {
+  auto wp = CoordinateWallPaper(24, 20);
+  // Painted by itself (its own root in a foreign window) and painted by the root it sits in.
+  for (bool ownRoot : {true, false}) {
+    SCOPED_TRACE(ownRoot ? "own root" : "inside a root");
+    auto* framed = new TWPControl(owner);
+    framed->SetWallPaper(wp.get());
+    framed->SetBorder({5, 4, 6, 7});
+    framed->SetWindowBorder({3, 2, 4, 5});
+    framed->SetBounds(ownRoot ? 405 : 20, 20, 90, 70);  // beside the editor panel, or inside it
+    if (ownRoot) {
+      SetPaintRoot(framed, true);
+      framed->SetParentWindow(host.child);
+    } else {
+      framed->SetParent(panel);
+    }
+    Pump();
+    HWND h = framed->Handle();
+    RedrawWindow(h, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    panel->Repaint();
+    Pump();
+    // The whole window as one tiling from (0, 0).
+    TWallPaperTiling whole = framed->Tiling();
+    whole.Offset = {0, 0};
+    TDIB want(90, 70, 32);
+    TileWallPaper(whole, want, 90, 70, 256);
+    int wrong = 0;
+    for (int y = 0; y < 70; ++y)
+      for (int x = 0; x < 90; ++x) {
+        const COLORREF got = FramePixel(h, x, y);
+        if (got != ScreenColor(want.GetPixel(x, y)) && wrong++ < 3)
+          ADD_FAILURE() << "at " << x << "," << y << ": source " << (got >> 8 & 255) << "," << (got >> 16 & 255)
+                        << " instead of " << (want.GetPixel(x, y) >> 8 & 255) << "," << (want.GetPixel(x, y) & 255);
+      }
+    EXPECT_EQ(wrong, 0);
+    TObject::Free(framed);
+    Pump();
+  }
 }
 
 TEST_F(Panels, ChildFormsFollowTheRightEdgeOrStretch) {

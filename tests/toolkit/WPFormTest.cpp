@@ -15,6 +15,7 @@ namespace {
 using namespace tktest;
 using vcl::TComponent;
 using vcl::TObject;
+using vcl::TPoint;
 using vcl::TRect;
 using vcltest::Pump;
 
@@ -330,8 +331,11 @@ class TWheelCounter : public TQuickGraphicControl {
 };
 
 TEST_F(Forms, TheWheelGoesUnderTheMouseAndWaitsForTheCaptureUnlessAsked) {
-  TCustomWPForm* f = Form(100, 100, 300, 200);
+  // The wheel goes by screen position: the form lies on top of any window of another
+  // test running beside this one.
+  TCustomWPForm* f = Form(660, 420, 300, 200);
   f->Show();
+  SetWindowPos(f->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   auto* knob = new TWheelCounter(owner);
   knob->SetBounds(20, 20, 50, 50);
   knob->SetParent(f);
@@ -348,6 +352,104 @@ TEST_F(Forms, TheWheelGoesUnderTheMouseAndWaitsForTheCaptureUnlessAsked) {
   wheel();
   EXPECT_EQ(knob->Turns, 2);
   ReleaseCapture();
+}
+
+TEST_F(Forms, ChildFormsTakeTheFocusWhenShownAndHandItOnWhenHidden) {
+  TCustomWPForm* top = Form(100, 100, 400, 300);
+  top->Show();
+  Pump();
+  auto child = [&](int l) {
+    auto* f = new TUnpaintedWPForm(owner);
+    f->SetBorderStyle(vcl::bsNone);
+    f->SetBounds(l, 10, 100, 100);
+    f->SetParent(top);
+    return f;
+  };
+  TUnpaintedWPForm* a = child(10);
+  TUnpaintedWPForm* b = child(150);
+  a->Show();
+  Pump();
+  EXPECT_EQ(GetFocus(), a->Handle());
+  b->Show();
+  Pump();
+  EXPECT_EQ(GetFocus(), b->Handle());
+  EXPECT_EQ(top->ActiveControl(), b);
+  b->Hide();
+  Pump();
+  EXPECT_EQ(GetFocus(), a->Handle()) << "the topmost other visible sibling";
+  // A child form marked never to take the focus by itself leaves it where it is.
+  TUnpaintedWPForm* quiet = child(260);
+  quiet->SetCanvasFlags(quiet->CanvasFlags() | (1u << 14));
+  quiet->Show();
+  Pump();
+  EXPECT_EQ(GetFocus(), a->Handle());
+}
+
+TEST_F(Forms, NormalInnerBoundsStandForTheRestoredForm) {
+  TCustomWPForm* f = Form(100, 100, 300, 200, {4, 4, 4, 4});
+  f->SetMinMax({100, 60, 8192, 8192});
+  f->SetCaptionSize({100, 20});
+  f->Show();
+  Pump();
+  TRect r;
+  EXPECT_EQ(f->GetNormalInnerBounds(r), 0);
+  EXPECT_EQ(r, TRect(100, 100, 400, 300));
+  f->SetCaptionized(true);
+  EXPECT_EQ(f->GetNormalInnerBounds(r), 0);
+  EXPECT_EQ(r, TRect(100, 100, 400, 300)) << "a collapsed form answers its size to come back to";
+  f->SetCaptionized(false);
+  f->SetMaximized(true);
+  Pump();
+  EXPECT_EQ(f->GetNormalInnerBounds(r), 2);
+  EXPECT_EQ(r, TRect(100, 100, 400, 300));
+  f->SetNormalInnerBounds(50, 60, 200, 100);
+  f->SetMaximized(false);
+  Pump();
+  EXPECT_EQ(f->Left() + 4, 50);
+  EXPECT_EQ(f->ClientWidth(), 200);
+  EXPECT_EQ(f->ClientHeight(), 100);
+}
+
+// While the modal form runs: a right press on its border, then (should that not end the
+// loop) a plain close after a while.
+TUnpaintedWPForm* gModal = nullptr;
+void CALLBACK PressOnBorder(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  // Moved and pressed in one input, so that a test in another process moving the
+  // pointer meanwhile cannot send the press elsewhere.
+  SetWindowPos(gModal->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  const TPoint p{gModal->Left() + 2, gModal->Top() + 40};
+  INPUT in[2]{};
+  in[0].type = in[1].type = INPUT_MOUSE;
+  in[0].mi.dx = MulDiv(p.X, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  in[0].mi.dy = MulDiv(p.Y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_RIGHTDOWN;
+  in[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+  SendInput(2, in, sizeof in[0]);
+}
+void CALLBACK GiveUp(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  if (gModal->ModalResult() == vcl::mrNone) gModal->SetModalResult(vcl::mrOk);
+}
+
+TEST_F(Forms, ARightPressOnTheBorderCancelsTheModalForm) {
+  for (bool cancels : {true, false}) {
+    SCOPED_TRACE(cancels);
+    auto* f = new TUnpaintedWPForm(owner);
+    f->SetBorderStyle(vcl::bsNone);
+    f->SetBounds(820, 620, 180, 100);  // away from where the other tests put their windows
+    f->HandleNeeded();
+    f->SetWindowBorder({6, 6, 6, 6});
+    f->CancelModalOnNCRightClick = cancels;
+    gModal = f;
+    const UINT_PTR press = SetTimer(nullptr, 0, 150, PressOnBorder);
+    const UINT_PTR giveUp = SetTimer(nullptr, 0, 700, GiveUp);
+    EXPECT_EQ(f->ShowModal(), cancels ? vcl::mrCancel : vcl::mrOk);
+    KillTimer(nullptr, press);
+    KillTimer(nullptr, giveUp);
+    Pump(50);
+    gModal = nullptr;
+  }
 }
 
 TEST_F(Forms, TheCaptionControlFollowsTheCaption) {
