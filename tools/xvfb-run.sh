@@ -5,7 +5,8 @@
 # prefix's wineserver with that display, runs CMD with DISPLAY and WINEPREFIX set, then
 # stops the wineserver and Xvfb, whatever happened. Exit status: CMD's; 1 with a one-line
 # error when the display or the prefix is not to be had; 124 when CMD outlived
-# VANTOR_XVFB_TIMEOUT seconds (default 300). VANTOR_XVFB_SCREEN sets the screen (default
+# VANTOR_XVFB_TIMEOUT seconds (default 300). VANTOR_XVFB_DISPLAYS narrows the displays
+# tried (numbers of 80 to 89, e.g. "84 85"); VANTOR_XVFB_SCREEN sets the screen (default
 # 1024x768x24).
 #
 # Nothing outlives the run: one run holds the prefix at a time (its wineserver belongs to
@@ -30,12 +31,6 @@ if [[ ! -f $WINEPREFIX/.vantor-ready ]]; then
   exit 1
 fi
 
-exec 9>"$WINEPREFIX/.xvfb-run.lock"
-if ! flock -w 60 9; then
-  echo "xvfb-run: the X11 prefix $WINEPREFIX stayed busy for 60 s" >&2
-  exit 1
-fi
-
 xvfb_log=$(mktemp "${TMPDIR:-/tmp}/vantor-xvfb.XXXXXX")
 xvfb_pid=
 display=
@@ -46,9 +41,23 @@ ours() {
   { read -r lock_pid <"/tmp/.X$1-lock"; } 2>/dev/null || return 1
   [[ $lock_pid == "$xvfb_pid" ]] && DISPLAY=:$1 timeout 2 xdpyinfo >/dev/null 2>&1
 }
-for n in 80 81 82 83 84 85 86 87 88 89; do
-  [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-  Xvfb ":$n" -screen 0 "${VANTOR_XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset </dev/null >"$xvfb_log" 2>&1 9>&- &
+# A live server's display is passed over; a lock left by a killed one is Xvfb's to clear.
+in_use() {
+  local lock_pid
+  { read -r lock_pid <"/tmp/.X$1-lock"; } 2>/dev/null || return 1
+  [[ $lock_pid =~ ^[0-9]+$ ]] || return 0
+  kill -0 "$lock_pid" 2>/dev/null
+}
+displays=${VANTOR_XVFB_DISPLAYS:-80 81 82 83 84 85 86 87 88 89}
+for n in $displays; do
+  if [[ ! $n =~ ^8[0-9]$ ]]; then
+    echo "xvfb-run: VANTOR_XVFB_DISPLAYS may name only displays 80 to 89, not '$n'" >&2
+    exit 2
+  fi
+done
+for n in $displays; do
+  in_use "$n" && continue
+  Xvfb ":$n" -screen 0 "${VANTOR_XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset </dev/null >"$xvfb_log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do  # up to about 10 s
     if ours "$n"; then
@@ -63,40 +72,67 @@ for n in 80 81 82 83 84 85 86 87 88 89; do
   xvfb_pid=
 done
 if [[ -z $display ]]; then
-  echo "xvfb-run: cannot start Xvfb on any of :80 to :89 ($(tail -n 1 "$xvfb_log" 2>/dev/null))" >&2
+  last=$(tail -n 1 "$xvfb_log" 2>/dev/null)
+  echo "xvfb-run: cannot start Xvfb on any free display of :${displays// /, :}${last:+ (Xvfb: $last)}" >&2
   rm -f "$xvfb_log"
   exit 1
 fi
 rm -f "$xvfb_log"
 export DISPLAY=:$display
 
-# The watchdog acts only while the token exists; the normal path removes it first.
-token=$WINEPREFIX/.xvfb-run.$$
-echo "$xvfb_pid" >"$token"
-setsid -f bash -c '
-  while kill -0 "$1" 2>/dev/null; do sleep 0.5; done
-  [[ -f $2 ]] || exit 0
-  if grep -q Xvfb "/proc/$3/cmdline" 2>/dev/null; then kill "$3"; fi
-  WINEPREFIX=$4 timeout 15 wineserver -k
-  rm -f "$2"
-' watchdog "$$" "$token" "$xvfb_pid" "$WINEPREFIX" </dev/null >/dev/null 2>&1
-
+have_lock=false
+token=
 cleanup() {
-  rm -f "$token"
-  timeout 15 wineserver -k </dev/null >/dev/null 2>&1
-  if [[ -n $xvfb_pid ]]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
+  [[ -n $token ]] && rm -f "$token"
+  if [[ -n ${cmd_pid:-} ]]; then
+    kill -TERM -- "-$cmd_pid" 2>/dev/null || kill -TERM "$cmd_pid" 2>/dev/null
+    wait "$cmd_pid" 2>/dev/null
   fi
+  if $have_lock; then timeout 15 wineserver -k </dev/null >/dev/null 2>&1; fi
+  kill "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null
 }
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
+# Xvfb started before the lock was taken: it does not hold the lock's descriptor.
+exec 9>"$WINEPREFIX/.xvfb-run.lock"
+if ! flock -w 60 9; then
+  echo "xvfb-run: the X11 prefix $WINEPREFIX stayed busy for 60 s" >&2
+  exit 1
+fi
+have_lock=true
+# A server left by a run that was killed outright belongs to a display that is gone.
+timeout 15 wineserver -k </dev/null >/dev/null 2>&1
+
+# The watchdog (outside the process tree, holding the lock until it is done) cleans up
+# after a run killed outright: the command's process group, the wineserver, Xvfb. It
+# acts only while the token exists, which the normal path removes first.
+token=$WINEPREFIX/.xvfb-run.$$
+cmd_pid=
+echo "$xvfb_pid" >"$token"
+setsid -f bash -c '
+  while kill -0 "$1" 2>/dev/null; do sleep 0.5; done
+  [[ -f $2 ]] || exit 0
+  read -r xvfb cmd <"$2"
+  if [[ -n $cmd ]]; then kill -TERM -- "-$cmd" 2>/dev/null; fi
+  WINEPREFIX=$3 timeout 15 wineserver -k
+  if grep -q Xvfb "/proc/$xvfb/cmdline" 2>/dev/null; then kill "$xvfb"; fi
+  rm -f "$2"
+' watchdog "$$" "$token" "$WINEPREFIX" </dev/null >/dev/null 2>&1
+
 # A warm server for the run: without it every Wine program waits for the helpers.
 wineserver -p </dev/null >/dev/null 2>&1 9>&-
 timeout 60 wine wineboot </dev/null >/dev/null 2>&1 9>&-
 
-timeout --kill-after=5 "${VANTOR_XVFB_TIMEOUT:-300}" "$@" 9>&-
-exit $?
+# timeout makes the command a process group of its own, which the cleanup can end.
+# (The explicit standard input keeps the caller's, which a background job would lose.)
+timeout --kill-after=5 "${VANTOR_XVFB_TIMEOUT:-300}" "$@" 0<&0 9>&- &
+cmd_pid=$!
+echo "$xvfb_pid $cmd_pid" >"$token"
+wait "$cmd_pid"
+rc=$?
+cmd_pid=
+exit $rc

@@ -10,139 +10,41 @@ probe reports what reached it, one line per event, and the checks read those lin
 
 import argparse
 import os
-import queue
 import re
-import subprocess
 import sys
-import threading
 import time
 import traceback
 
-STEP = 0.2  # between input steps: the X server, Wine and the probe each take their turn
-WAIT = 8.0  # the longest wait for one expected line
+from xinput_kit import (Failure, LineProgram, check, fields, on_private_display, parse_point, pointer,
+                        release_everything, same_pixels, screenshot, wait_for_window, xdo, STEP)
 
 # The probe's window: 320 x 200 at (100, 100); its control covers (16, 16)-(304, 184).
 WIN_X, WIN_Y, WIN_W, WIN_H = 100, 100, 320, 200
 CONTROL = (16, 16, 304, 184)
 
 
-class Failure(Exception):
-    pass
-
-
-def check(cond, what):
-    if not cond:
-        raise Failure(what)
-
-
-def run(cmd, timeout=10, **kw):
-    return subprocess.run(cmd, timeout=timeout, check=True, stdin=subprocess.DEVNULL, **kw)
-
-
-def xdo(*args):
-    """One xdotool step, then the pause every step gets."""
-    run(["xdotool", *[str(a) for a in args]])
-    time.sleep(STEP)
-
-
-def pointer():
-    out = run(["xdotool", "getmouselocation", "--shell"], capture_output=True, text=True).stdout
-    v = dict(line.split("=", 1) for line in out.split())
-    return int(v["X"]), int(v["Y"])
-
-
-def parse_point(text):
-    x, y = text.split(",")
-    return int(x), int(y)
-
-
-def fields(line):
-    """The key=value fields of a probe line."""
-    return dict(f.split("=", 1) for f in line.split() if "=" in f)
-
-
-class Probe:
-    """The probe program under Wine, its window and its event lines."""
+class Probe(LineProgram):
+    """The probe program and its window."""
 
     def __init__(self, exe, *args):
-        cmd = ["wine", exe, "--x", str(WIN_X), "--y", str(WIN_Y), "--width", str(WIN_W),
-               "--height", str(WIN_H), "--timeout", "60", *args]
-        self.proc = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE, text=True, bufsize=1)
-        self.lines = []  # every line so far, for the failure report
-        self.q = queue.Queue()
-        self.err = []
-        threading.Thread(target=self._read, args=(self.proc.stdout, self.q), daemon=True).start()
-        threading.Thread(target=self._read, args=(self.proc.stderr, None), daemon=True).start()
+        super().__init__([exe, "--x", str(WIN_X), "--y", str(WIN_Y), "--width", str(WIN_W),
+                          "--height", str(WIN_H), "--timeout", "60", *args])
+
+    def wait_ready(self):
+        """Until the window is shown and ready for input."""
         ready = self.expect(r"^ready ", timeout=30)
         self.client = parse_point(fields(ready)["client"])
-        # The window as the X server knows it, before the first move.
-        run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^xprobe$"],
-            timeout=10, capture_output=True)
+        wait_for_window("xprobe")  # as the X server knows it, before the first move
         time.sleep(STEP)
-
-    def _read(self, stream, q):
-        for line in stream:
-            line = line.rstrip("\r\n")
-            if q is None:
-                self.err.append(line)
-            else:
-                q.put(line)
-        if q is not None:
-            q.put(None)
-
-    def expect(self, pattern, timeout=WAIT):
-        """The next line matching pattern (lines before it are passed over)."""
-        rx = re.compile(pattern)
-        end = time.monotonic() + timeout
-        while True:
-            left = end - time.monotonic()
-            try:
-                line = self.q.get(timeout=max(left, 0.01))
-            except queue.Empty:
-                raise Failure(f"no line matching /{pattern}/ within {timeout:.0f} s")
-            if line is None:
-                raise Failure(f"the probe ended before a line matching /{pattern}/")
-            self.lines.append(line)
-            if rx.search(line):
-                return line
-
-    def drain(self, settle=STEP):
-        """Lines that arrived until now (after a short settling time)."""
-        time.sleep(settle)
-        got = []
-        while True:
-            try:
-                line = self.q.get_nowait()
-            except queue.Empty:
-                return got
-            if line is None:
-                return got
-            self.lines.append(line)
-            got.append(line)
-
-    def command(self, text):
-        self.proc.stdin.write(text + "\n")
-        self.proc.stdin.flush()
 
     def screen(self, cx, cy):
         """The screen point of a client point."""
         return self.client[0] + cx, self.client[1] + cy
 
-    def close(self):
-        try:
-            if self.proc.poll() is None:
-                self.command("quit")
-                self.proc.stdin.close()
-            self.proc.wait(timeout=10)
-        except (OSError, subprocess.TimeoutExpired):
-            self.proc.kill()
-            self.proc.wait(timeout=5)
-
 
 # ---- Checks ----
 
-def press_move_release(p):
+def press_move_release(p, out):
     """A press, moves (one beyond the window: the capture keeps them) and a release."""
     path = [(50, 50), (90, 70), (130, 90), (400, 250), (140, 95)]
     xdo("mousemove", *p.screen(*path[0]))
@@ -169,7 +71,7 @@ def press_move_release(p):
     check(fields(up)["capture"] == "0", f"no capture after the release: {up}")
 
 
-def relative_drag(p):
+def relative_drag(p, out):
     """64 pixels up in uneven steps, whatever the probe does with the pointer meanwhile."""
     press = (60, 120)
     xdo("mousemove", *p.screen(*press))
@@ -197,10 +99,33 @@ def relative_drag(p):
     p.command("cursor")
     cursor = p.expect(r"^cursor ")
     check(cursor == "cursor %d,%d showing=1" % pressed, f"the probe sees the pointer back and shown: {cursor}")
+    xdo("mousemove", 0, 0)
+    check(pointer() == (0, 0), f"the pointer is free again: it reaches (0, 0), not {pointer()}")
+
+
+def drag_loses_capture(p, out):
+    """A drag whose capture another window takes gives the pointer back all the same."""
+    press = (200, 60)
+    xdo("mousemove", *p.screen(*press))
+    xdo("mousedown", 1)
+    p.expect(r"^drag begin ")
+    x, y = pointer()
+    xdo("mousemove", x, y - 8)
+    check(p.expect(r"^value ") == "value 8", "the drag is under way")
+    p.command("steal-capture")
+    # The toolkit ends the press with a release when the capture goes (before the
+    # probe's own report of the theft); either way the drag must end at once.
+    end = p.expect(r"^drag end ")
+    check(re.match(r"drag end (release|lost) value=8 ", end), f"the drag ends when the capture goes: {end}")
+    if "capture stolen 1" not in p.lines:
+        check(p.expect(r"^capture stolen") == "capture stolen 1", "another window has the capture")
+    check(fields(end)["showing"] == "1", f"the pointer is shown again: {end}")
+    check(pointer() == p.screen(*press), f"the pointer is back at the press point, not at {pointer()}")
+    xdo("mouseup", 1)
 
 
 def relative_drag_picture(p, out):
-    relative_drag(p)
+    relative_drag(p, out)
     # The value's bar (64 pixels up from the control's bottom, less its 4-pixel margin)
     # reached the screen as the control paints it.
     bottom = CONTROL[3] - 4
@@ -209,7 +134,7 @@ def relative_drag_picture(p, out):
     check(shot[(20 + 4, bottom - 64 - 4)] != 0x20E060, "the value bar stops at 64")
 
 
-def wheel(p):
+def wheel(p, out):
     at = (150, 90)
     xdo("mousemove", *p.screen(*at))
     for button, delta in ((4, 120), (5, -120), (5, -120), (4, 120)):
@@ -218,7 +143,7 @@ def wheel(p):
         check(line.startswith(f"wheel {delta} {at[0]},{at[1]} "), f"button {button} gives {delta} at {at}: {line}")
 
 
-def alt_click(p):
+def alt_click(p, out):
     at = (70, 60)
     xdo("mousemove", *p.screen(*at))
     for alt in (False, True, False):
@@ -234,35 +159,20 @@ def alt_click(p):
               f"a click {'with' if alt else 'without'} Alt: {down} / {up}")
 
 
-def read_rgb(path):
-    """The pixels of a picture file, 3 bytes (red, green, blue) each, row by row."""
-    return run(["/usr/bin/convert", path, "-depth", "8", "rgb:-"], capture_output=True).stdout
-
-
 def screenshot_matches(p, out, name):
     """The window on the screen equals the probe's own picture of it, pixel for pixel."""
     os.makedirs(out, exist_ok=True)
     own = os.path.join(out, f"{name}-own.png")
-    screen = os.path.join(out, f"{name}-screen.png")
-    for f in (own, screen):
+    shown = os.path.join(out, f"{name}-screen.png")
+    for f in (own, shown):
         if os.path.exists(f):
             os.remove(f)
     p.command("shot " + os.path.abspath(own))
     line = p.expect(r"^shot")
     check(line.startswith("shot "), f"the probe writes its picture: {line}")
     w, h = int(line.split()[2]), int(line.split()[3])
-    run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, *p.client), "+repage", screen])
-    a, b = read_rgb(own), read_rgb(screen)
-    check(len(a) == w * h * 3 and len(b) == w * h * 3, f"both pictures are {w} x {h}")
-    if a != b:
-        diffs = [i // 3 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3]]
-        i = diffs[0]
-        raise Failure(f"{len(diffs)} of {w * h} pixels differ; first at ({i % w}, {i // w}): "
-                      f"own {a[3 * i:3 * i + 3].hex()} screen {b[3 * i:3 * i + 3].hex()} "
-                      f"(pictures in {out})")
-    px = {}
-    for i in range(w * h):
-        px[(i % w, i // w)] = int.from_bytes(a[3 * i:3 * i + 3], "big")
+    screenshot(shown, *p.client, w, h)
+    px = same_pixels(own, shown, w, h)
     # Measured facts of the picture, so that two blank pictures never pass.
     check(px[(2, 2)] == 0x203040, "the root's background around the control")
     check(px[(CONTROL[0], CONTROL[1])] == 0xFFFFFF and px[(CONTROL[2] - 1, CONTROL[3] - 1)] == 0xFFFFFF,
@@ -275,7 +185,7 @@ def screenshot_matches(p, out, name):
     return px
 
 
-def screenshot(p, out):
+def shown_picture(p, out):
     screenshot_matches(p, out, "shown")
 
 
@@ -285,9 +195,10 @@ GROUPS = {
     "relative-drag": (("--relative-drag",), relative_drag_picture),
     "relative-drag-monitor": (("--relative-drag", "--drag-centre", "monitor", "--drag-clip", "inset"),
                               relative_drag),
+    "drag-loses-capture": (("--relative-drag",), drag_loses_capture),
     "wheel": ((), wheel),
     "alt-click": ((), alt_click),
-    "screenshot": ((), screenshot),
+    "screenshot": ((), shown_picture),
 }
 
 
@@ -297,7 +208,7 @@ def main():
     ap.add_argument("--out", required=True)
     ap.add_argument("groups", nargs="*")
     a = ap.parse_args()
-    if not os.environ.get("DISPLAY", "").startswith(":8"):
+    if not on_private_display():
         print("xinput_test: run me through tools/xvfb-run.sh (DISPLAY must be one of :80 to :89)",
               file=sys.stderr)
         return 2
@@ -312,26 +223,18 @@ def main():
         p = None
         try:
             p = Probe(a.probe, *args)
-            if fn in (relative_drag_picture, screenshot):
-                fn(p, a.out)
-            else:
-                fn(p)
+            p.wait_ready()
+            fn(p, a.out)
             p.drain(0)
             print(f"ok   {name} ({time.monotonic() - start:.1f} s)", flush=True)
-        except (Failure, subprocess.SubprocessError, OSError, KeyError, ValueError) as e:
+        except Exception as e:  # every group runs, whatever one of them hit
             failed.append(name)
             print(f"FAIL {name}: {e}", flush=True)
             if not isinstance(e, Failure):
                 traceback.print_exc()
             if p:
-                p.drain()
-                print("  probe said:\n    " + "\n    ".join(p.lines[-40:]), flush=True)
-                if p.err:
-                    print("  probe errors:\n    " + "\n    ".join(p.err[-10:]), flush=True)
-            # A button or key that the failed check left down would disturb the next group.
-            for undo in (["mouseup", "1"], ["keyup", "alt"]):
-                subprocess.run(["xdotool", *undo], timeout=5, stdin=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
+                print(p.report(), flush=True)
+            release_everything()  # a button or key left down would disturb the next group
         finally:
             if p:
                 p.close()

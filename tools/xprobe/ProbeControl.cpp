@@ -73,9 +73,9 @@ void TProbeControl::MouseMove(vcl::TShiftState Shift, int X, int Y) {
   const POINT p = Screen(X, Y);
   if (p.x == centre_.x && p.y == centre_.y) return;  // our own parking move
   value_ += centre_.y - p.y;
-  Log("value " + std::to_string(value_));
   SetCursorPos(centre_.x, centre_.y);
   Invalidate();
+  Log("value " + std::to_string(value_));  // after the parking, which a reader may check at once
 }
 
 void TProbeControl::MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) {

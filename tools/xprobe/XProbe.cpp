@@ -9,18 +9,18 @@
 //   down|up B X,Y cursor=SX,SY alt=0|1 capture=0|1     (B: 1 left, 2 right, 3 middle)
 //   move X,Y cursor=SX,SY alt=0|1 capture=0|1
 //   wheel DELTA X,Y cursor=SX,SY
-//   capture off
+//   capture off | capture stolen 0|1
 //   drag begin|end ..., value V                        (with --relative-drag)
 //   shot PATH W H | shot-failed PATH
 //   cursor SX,SY showing=0|1
 // Positions X,Y are the window's client coordinates. Commands come one per line on
 // standard input: "shot PATH" writes the root's own picture (as it paints it) as a PNG,
-// "cursor" reports the pointer, "quit" ends the program; so does the end of the input
+// "cursor" reports the pointer, "steal-capture" gives the capture to another window,
+// "quit" ends the program; so does the end of the input
 // or the timeout (default 60 s), so that a stuck driver never leaves it behind.
 #include <windows.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -197,6 +197,15 @@ void ReportCursor() {
   Log("cursor " + std::to_string(p.x) + "," + std::to_string(p.y) + " showing=" + (showing ? "1" : "0"));
 }
 
+// Another window of the program takes the capture, as a host's window may in the middle
+// of a drag.
+void StealCapture() {
+  static HWND thief = CreateWindowExW(WS_EX_TOOLWINDOW, L"VantorXProbe", L"thief", WS_POPUP, 0, 0, 1, 1, nullptr,
+                                      nullptr, GetModuleHandleW(nullptr), nullptr);
+  SetCapture(thief);
+  Log(std::string("capture stolen ") + (GetCapture() == thief ? "1" : "0"));
+}
+
 int Run(const TOptions& o) {
   HWND top = MakeTopWindow(o);
   if (!top) {
@@ -246,6 +255,7 @@ int Run(const TOptions& o) {
       std::string* line = reinterpret_cast<std::string*>(m.lParam);
       if (line->rfind("shot ", 0) == 0) WriteShot(root, line->substr(5));
       else if (*line == "cursor") ReportCursor();
+      else if (*line == "steal-capture") StealCapture();
       else if (*line == "quit") running = false;
       else if (!line->empty()) Log("unknown-command " + *line);
       delete line;
