@@ -100,6 +100,7 @@ void TDevHost::PumpMessages(DWORD ms) {
 
 void TDevHost::Record(const THostCall& call) {
   Calls.push_back(call);
+  if (OnCall) OnCall(call);
   if (!Log) return;
   switch (call.What) {
     case THostCall::Command:

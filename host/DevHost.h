@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -56,6 +57,8 @@ class TDevHost {
 
   // With a log file, every call is written as one line.
   FILE* Log = nullptr;
+  // Called for every call as it is recorded (an interactive host shows them live).
+  std::function<void(const THostCall&)> OnCall;
 
   // Runs the message loop until the queue has drained and `ms` milliseconds passed.
   static void PumpMessages(DWORD ms);

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "plugin/SynthForm.h"
+
 namespace vantor {
 
 const TVantorPlugInfo PlugInfoRecord = {
@@ -140,7 +142,9 @@ int32_t TTestPlug::HandleCommand(int32_t id, int32_t index, intptr_t value) {
   switch (id) {
     case 0:
       // The editor's panel moves into the host's window (value) or back into its
-      // hidden form (0); that belongs to the editor form once it exists.
+      // hidden form (0).
+      if (auto* form = dynamic_cast<TSynthEditorForm*>(Editor))
+        EditorWindow = form->PlacePanel(reinterpret_cast<HWND>(value));
       return 0;
     case 2:
       // On the user-interface thread: the audio thread resets the render state at

@@ -10,7 +10,7 @@
 // compressor; everything else runs on the user-interface thread. A parameter store
 // is one atomic word plus the atomic Dirty flag, so the two sides share nothing else.
 //
-// The editor form binds one TParamControl per parameter (its knob and its readout)
+// The editor form (TSynthEditorForm, installed by the library entry) binds one TParamControl per parameter (its knob and its readout)
 // with BindControl while it is created; until an editor exists nothing is bound and
 // PF_UpdateControl only has the readout text computed for nobody.
 #pragma once

@@ -1,8 +1,15 @@
 // The library's entry points: DllMain and the one export the host looks for.
 #include <windows.h>
 
+#include "plugin/SynthForm.h"
 #include "plugin/TestPlug.h"
 #include "vcl/SysInit.h"
+
+namespace {
+// Instances the host creates get the compressor's editor; the plugin's units linked
+// into a program on their own make editor-less instances unless it installs a factory.
+const bool editorInstalled = (vantor::TTestPlug::EditorFactory = &vantor::TSynthEditorForm::CreateFor, true);
+}  // namespace
 
 extern "C" __declspec(dllexport) vantor::TVantorPlug* __stdcall CreatePlugInstance(
     vantor::TVantorHost* host, int32_t tag) {

@@ -6,7 +6,8 @@
 # stops the wineserver and Xvfb, whatever happened. Exit status: CMD's; 1 with a one-line
 # error when the display or the prefix is not to be had; 124 when CMD outlived
 # VANTOR_XVFB_TIMEOUT seconds (default 300). VANTOR_XVFB_DISPLAYS narrows the displays
-# tried (numbers of 80 to 89, e.g. "84 85").
+# tried (numbers of 80 to 89, e.g. "84 85"); VANTOR_XVFB_SCREEN sets the screen (default
+# 1024x768x24).
 #
 # Nothing outlives the run: one run holds the prefix at a time (its wineserver belongs to
 # the display it started on), and a watchdog outside the process tree cleans up when
@@ -56,7 +57,7 @@ for n in $displays; do
 done
 for n in $displays; do
   in_use "$n" && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset </dev/null >"$xvfb_log" 2>&1 &
+  Xvfb ":$n" -screen 0 "${VANTOR_XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset </dev/null >"$xvfb_log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do  # up to about 10 s
     if ours "$n"; then

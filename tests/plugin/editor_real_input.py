@@ -1,0 +1,246 @@
+#!/usr/bin/env python3
+"""The editor in a real window under Xvfb, driven by xdotool as a person would.
+
+Run through tools/xvfb-run.sh (which provides DISPLAY and the X11-driver prefix):
+    tools/xvfb-run.sh tests/plugin/editor_real_input.py --host build/bin/vantorhost.exe --out DIR
+`vantorhost show` prints every call the plugin makes to the host; the checks read them:
+a drag up on the Ratio knob sends rising values for parameter 1 and shows the hint, the
+pointer comes back to where the drag began, a wheel notch steps the value, Alt-click
+resets it, the window on the screen equals the editor's snapshot, and closing the window
+ends the host cleanly.
+"""
+
+import argparse
+import os
+import queue
+import re
+import subprocess
+import sys
+import threading
+import time
+
+STEP = 0.2  # between input steps: the X server, Wine and the editor each take their turn
+WAIT = 8.0
+
+# Design places at 96 pixels per inch (the X11 prefix's density).
+RATIO_KNOB_CENTRE = (172 + 23, 8 + 20)
+RATIO_KNOB = (172, 8, 172 + 46, 8 + 40)
+
+
+class Failure(Exception):
+    pass
+
+
+def check(cond, what):
+    if not cond:
+        raise Failure(what)
+
+
+def run(cmd, timeout=30, **kw):
+    return subprocess.run(cmd, timeout=timeout, check=True, stdin=subprocess.DEVNULL, **kw)
+
+
+def xdo(*args):
+    run(["xdotool", *[str(a) for a in args]])
+    time.sleep(STEP)
+
+
+def pointer():
+    out = run(["xdotool", "getmouselocation", "--shell"], capture_output=True, text=True).stdout
+    v = dict(line.split("=", 1) for line in out.split())
+    return int(v["X"]), int(v["Y"])
+
+
+class Host:
+    """vantorhost show under Wine and the lines it prints."""
+
+    def __init__(self, exe):
+        self.proc = subprocess.Popen(["wine", exe, "show"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True, bufsize=1)
+        self.lines, self.err = [], []
+        self.q = queue.Queue()
+        threading.Thread(target=self._read, args=(self.proc.stdout, self.q), daemon=True).start()
+        threading.Thread(target=self._read, args=(self.proc.stderr, None), daemon=True).start()
+        f = self.expect(r"^editor ", timeout=60).split()
+        self.editor = tuple(int(v) for v in f[1:5])
+        run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Vantor Compressor$"], capture_output=True)
+        time.sleep(3 * STEP)
+        self.drain()
+
+    def _read(self, stream, q):
+        for line in stream:
+            line = line.rstrip("\r\n")
+            if q is None:
+                self.err.append(line)
+            else:
+                q.put(line)
+        if q is not None:
+            q.put(None)
+
+    def expect(self, pattern, timeout=WAIT):
+        rx = re.compile(pattern)
+        end = time.monotonic() + timeout
+        while True:
+            try:
+                line = self.q.get(timeout=max(end - time.monotonic(), 0.01))
+            except queue.Empty:
+                raise Failure(f"no line matching /{pattern}/ within {timeout:.0f} s")
+            if line is None:
+                raise Failure(f"the host ended before a line matching /{pattern}/")
+            self.lines.append(line)
+            if rx.search(line):
+                return line
+
+    def drain(self, settle=STEP):
+        time.sleep(settle)
+        got = []
+        while True:
+            try:
+                line = self.q.get_nowait()
+            except queue.Empty:
+                return got
+            if line is None:
+                return got
+            self.lines.append(line)
+            got.append(line)
+
+    def screen(self, x, y):
+        return self.editor[0] + x, self.editor[1] + y
+
+
+def edits(lines, index):
+    return [int(l.split()[2]) for l in lines if l.startswith(f"OnParamEdited {index} ")]
+
+
+def drag_up(h):
+    press = h.screen(*RATIO_KNOB_CENTRE)
+    xdo("mousemove", *press)
+    xdo("mousedown", 1)
+    for _ in range(6):
+        x, y = pointer()
+        xdo("mousemove", x, y - 12)
+    xdo("mouseup", 1)
+    got = h.drain(3 * STEP)
+    values = edits(got, 1)
+    check(len(values) >= 2, f"a drag up sends several edits of parameter 1: {got}")
+    check(all(b > a for a, b in zip(values, values[1:])), f"the values rise: {values}")
+    check(values[0] > 10, f"the first edit is above the start value 10: {values}")
+    hints = [l for l in got if l.startswith("hint ^b^aRatio: ")]
+    check(hints, f"the Ratio hint is shown: {got}")
+    check(hints[-1].endswith(" : 1 "), f"the hint ends with the ratio's unit: {hints[-1]}")
+    # The edit reaches the host before the hint with its value (the bare hint of the knob
+    # under the pointer may come before both).
+    first_edit = next(i for i, l in enumerate(got) if l.startswith("OnParamEdited 1 "))
+    first_hint = next(i for i, l in enumerate(got) if l.startswith("hint ^b^aRatio: "))
+    check(first_edit < first_hint, f"the host hears of the edit before the hint: {got}")
+    check(pointer() == press, f"the pointer is back at the press point {press}, not at {pointer()}")
+    return values[-1]
+
+
+def wheel_notch(h, last):
+    xdo("mousemove", *h.screen(*RATIO_KNOB_CENTRE))
+    xdo("click", 4)
+    got = h.drain(3 * STEP)
+    values = edits(got, 1)
+    check(len(values) == 1, f"one wheel notch gives one edit: {got}")
+    check(values[0] > last, f"a notch up raises the value from {last}: {values}")
+    xdo("click", 5)
+    down = edits(h.drain(3 * STEP), 1)
+    check(down == [last], f"a notch down steps back to {last}: {down}")
+
+
+def alt_click(h):
+    xdo("mousemove", *h.screen(*RATIO_KNOB_CENTRE))
+    xdo("keydown", "alt")
+    xdo("click", 1)
+    xdo("keyup", "alt")
+    got = h.drain(3 * STEP)
+    check(edits(got, 1) == [10], f"Alt-click resets Ratio to its default 10: {got}")
+
+
+def read_rgb(path):
+    return run(["/usr/bin/convert", path, "-depth", "8", "rgb:-"], capture_output=True).stdout
+
+
+def screenshot_equals_snapshot(h, exe, out):
+    os.makedirs(out, exist_ok=True)
+    snap, screen = os.path.join(out, "editor-snapshot.png"), os.path.join(out, "editor-screen.png")
+    for f in (snap, screen):
+        if os.path.exists(f):
+            os.remove(f)
+    # The pointer rests on the Ratio knob until its hover effect has settled.
+    xdo("mousemove", *h.screen(*RATIO_KNOB_CENTRE))
+    time.sleep(1.0)
+    x, y, w, hgt = h.editor
+    run(["import", "-window", "root", "-crop", f"{w}x{hgt}+{x}+{y}", "+repage", screen])
+    # Every setting is at its default again: the snapshot of a fresh instance.
+    r = subprocess.run(["wine", exe, "snapshot", "Z:" + os.path.abspath(snap).replace("/", "\\")],
+                       stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+    check(r.returncode == 0, f"the snapshot command: {r.stderr.strip()}")
+    a, b = read_rgb(snap), read_rgb(screen)
+    check(len(a) == w * hgt * 3 and len(b) == w * hgt * 3, f"both pictures are {w} x {hgt}")
+    # The knob under the pointer shows its hover effect on the screen: it may differ
+    # inside its own rectangle, nowhere else.
+    kl, kt, kr, kb = RATIO_KNOB
+    diffs = [i // 3 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3]
+             and not (kl <= (i // 3) % w < kr and kt <= (i // 3) // w < kb)]
+    if diffs:
+        i = diffs[0]
+        raise Failure(f"{len(diffs)} of {w * hgt} pixels differ; first at ({i % w}, {i // w}): "
+                      f"snapshot {a[3 * i:3 * i + 3].hex()} screen {b[3 * i:3 * i + 3].hex()} (pictures in {out})")
+    check(a[3 * (w + 1):3 * (w + 1) + 3].hex() == "31373b", "the panel's colour in its corner")
+
+
+def close(h):
+    xdo("mousemove", *h.screen(250, 52))
+    xdo("click", 1)
+    xdo("key", "alt+F4")
+    try:
+        h.expect(r"^closed$", timeout=10)
+        h.proc.wait(timeout=20)
+    except (Failure, subprocess.TimeoutExpired):
+        raise Failure("closing the window does not end the host")
+    check(h.proc.returncode == 0, f"the host ends with status 0, not {h.proc.returncode}")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--host", required=True)
+    ap.add_argument("--out", required=True)
+    a = ap.parse_args()
+    if not os.environ.get("DISPLAY", "").startswith(":8"):
+        print("editor_real_input: run me through tools/xvfb-run.sh", file=sys.stderr)
+        return 2
+    h = None
+    failed = False
+    try:
+        h = Host(a.host)
+        last = drag_up(h)
+        print("ok   drag up on Ratio", flush=True)
+        wheel_notch(h, last)
+        print("ok   wheel notch", flush=True)
+        alt_click(h)
+        print("ok   alt-click resets", flush=True)
+        screenshot_equals_snapshot(h, a.host, a.out)
+        print("ok   the screen equals the snapshot", flush=True)
+        close(h)
+        print("ok   closing the window", flush=True)
+    except (Failure, subprocess.SubprocessError, OSError, ValueError) as e:
+        failed = True
+        print(f"FAIL {e}", flush=True)
+        if h:
+            h.drain()
+            print("  host said:\n    " + "\n    ".join(h.lines[-40:]), flush=True)
+            if h.err:
+                print("  host errors:\n    " + "\n    ".join(h.err[-10:]), flush=True)
+        for undo in (["mouseup", "1"], ["keyup", "alt"]):
+            subprocess.run(["xdotool", *undo], timeout=5, stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    finally:
+        if h and h.proc.poll() is None:
+            h.proc.kill()
+            h.proc.wait(timeout=10)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
