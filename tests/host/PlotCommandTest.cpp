@@ -8,22 +8,9 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#endif
-#include "stb_image.h"
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
-
 #include "host/Signals.h"
 #include "host/Wav.h"
-#include "tests/host/HostRun.h"
+#include "tests/host/HostPicture.h"
 
 using namespace vantorhost;
 using vantorhost::testing::Slurp;
@@ -33,26 +20,8 @@ using HostPlot = vantorhost::testing::HostRun;
 
 namespace {
 
-struct TPicture {
-  int W = 0, H = 0;
-  std::vector<uint8_t> Rgb;
-  uint32_t At(int x, int y) const {
-    const uint8_t* p = &Rgb[3 * (static_cast<size_t>(y) * W + x)];
-    return static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
-  }
-};
-
-TPicture Load(const std::wstring& path) {
-  const std::string bytes = Slurp(path);
-  TPicture pic;
-  int n = 0;
-  unsigned char* px = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                            static_cast<int>(bytes.size()), &pic.W, &pic.H, &n, 3);
-  EXPECT_NE(px, nullptr) << "not a PNG";
-  if (px) pic.Rgb.assign(px, px + 3 * static_cast<size_t>(pic.W) * pic.H);
-  stbi_image_free(px);
-  return pic;
-}
+using vantorhost::testing::LoadPicture;
+using vantorhost::testing::TPicture;
 
 int R(uint32_t c) { return c >> 16 & 255; }
 int G(uint32_t c) { return c >> 8 & 255; }
@@ -81,7 +50,7 @@ TEST_F(HostPlot, TheCurveLiesWhereTheSettingsPutIt) {
                       L"Type=Hard", L"--set", L"Gain=-6"});
   ASSERT_EQ(r.Code, 0u) << r.Err;
   EXPECT_NE(r.Out.find("hard.png: 616 x 682, static curve from -60 to 0 dBFS"), std::string::npos) << r.Out;
-  const TPicture pic = Load(Path(L"hard.png"));
+  const TPicture pic = LoadPicture(Path(L"hard.png"));
   ASSERT_EQ(pic.W, 616);
   ASSERT_EQ(pic.H, 682);
   // Below the threshold: output = input - 6; above: -24 + (in + 24) / 4 - 6. Columns
@@ -118,7 +87,7 @@ TEST_F(HostPlot, KneeBandAndTheLevelsOfASound) {
                       L"Type=Medium", Path(L"in.wav")});
   ASSERT_EQ(r.Code, 0u) << r.Err;
   EXPECT_NE(r.Out.find("levels and gain reduction of"), std::string::npos) << r.Out;
-  const TPicture pic = Load(Path(L"both.png"));
+  const TPicture pic = LoadPicture(Path(L"both.png"));
   ASSERT_EQ(pic.W, 616 + 72 + 56 + 760);
   ASSERT_EQ(pic.H, 682);
   // The knee is shaded from 6 dB below the threshold to 6 dB above, and nowhere else.

@@ -7,20 +7,7 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#endif
-#include "stb_image.h"
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
-
-#include "tests/host/HostRun.h"
+#include "tests/host/HostPicture.h"
 
 using namespace vantorhost;
 using vantorhost::testing::Slurp;
@@ -29,33 +16,8 @@ using HostSnapshot = vantorhost::testing::HostRun;
 
 namespace {
 
-struct TPicture {
-  int W = 0, H = 0;
-  std::vector<uint8_t> Rgb;
-  uint32_t At(int x, int y) const {
-    const uint8_t* p = &Rgb[3 * (static_cast<size_t>(y) * W + x)];
-    return static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
-  }
-  // Pixels that differ from `other` inside a rectangle.
-  int Differing(const TPicture& other, int l, int t, int r, int b) const {
-    int n = 0;
-    for (int y = t; y < b; ++y)
-      for (int x = l; x < r; ++x) n += At(x, y) != other.At(x, y);
-    return n;
-  }
-};
-
-TPicture Load(const std::wstring& path) {
-  const std::string bytes = Slurp(path);
-  TPicture pic;
-  int n = 0;
-  unsigned char* px = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                            static_cast<int>(bytes.size()), &pic.W, &pic.H, &n, 3);
-  EXPECT_NE(px, nullptr) << "not a PNG";
-  if (px) pic.Rgb.assign(px, px + 3 * static_cast<size_t>(pic.W) * pic.H);
-  stbi_image_free(px);
-  return pic;
-}
+using vantorhost::testing::LoadPicture;
+using vantorhost::testing::TPicture;
 
 // The user's own "Main PPI", or -1 without one.
 long SavedMainPpi() {
@@ -79,7 +41,7 @@ TEST_F(HostSnapshot, ThePictureHasTheEditorsSizeAtEachDensity) {
     ASSERT_EQ(r.Code, 0u) << r.Err;
     EXPECT_NE(r.Out.find(std::to_string(c.w) + " x " + std::to_string(c.h) + " editor snapshot"), std::string::npos)
         << r.Out;
-    const TPicture pic = Load(Path(L"e.png"));
+    const TPicture pic = LoadPicture(Path(L"e.png"));
     EXPECT_EQ(pic.W, c.w);
     EXPECT_EQ(pic.H, c.h);
     // The panel's colour in the corner and between the rows of bevels.
@@ -94,7 +56,7 @@ TEST_F(HostSnapshot, ThePictureHasTheEditorsSizeAtEachDensity) {
 TEST_F(HostSnapshot, SettingsShowOnTheirKnobsOnly) {
   ASSERT_EQ(Run({L"snapshot", Path(L"plain.png")}).Code, 0u);
   ASSERT_EQ(Run({L"snapshot", Path(L"set.png"), L"--set", L"Ratio=8"}).Code, 0u);
-  const TPicture plain = Load(Path(L"plain.png")), set = Load(Path(L"set.png"));
+  const TPicture plain = LoadPicture(Path(L"plain.png")), set = LoadPicture(Path(L"set.png"));
   // Ratio's bevel (170..330 x 5..50) changes, the others do not.
   EXPECT_GT(set.Differing(plain, 170, 5, 330, 50), 50);
   EXPECT_EQ(set.Differing(plain, 0, 0, 165, 105), 0);
