@@ -12,97 +12,28 @@ ends the host cleanly.
 
 import argparse
 import os
-import queue
-import re
 import subprocess
 import sys
-import threading
 import time
 
-STEP = 0.2  # between input steps: the X server, Wine and the editor each take their turn
-WAIT = 8.0
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "xinput"))
+from xinput_kit import STEP, Failure, LineProgram, check, pointer, release_everything, run, wait_for_window, xdo  # noqa: E402
 
 # Design places at 96 pixels per inch (the X11 prefix's density).
 RATIO_KNOB_CENTRE = (172 + 23, 8 + 20)
 RATIO_KNOB = (172, 8, 172 + 46, 8 + 40)
 
 
-class Failure(Exception):
-    pass
-
-
-def check(cond, what):
-    if not cond:
-        raise Failure(what)
-
-
-def run(cmd, timeout=30, **kw):
-    return subprocess.run(cmd, timeout=timeout, check=True, stdin=subprocess.DEVNULL, **kw)
-
-
-def xdo(*args):
-    run(["xdotool", *[str(a) for a in args]])
-    time.sleep(STEP)
-
-
-def pointer():
-    out = run(["xdotool", "getmouselocation", "--shell"], capture_output=True, text=True).stdout
-    v = dict(line.split("=", 1) for line in out.split())
-    return int(v["X"]), int(v["Y"])
-
-
-class Host:
-    """vantorhost show under Wine and the lines it prints."""
+class Host(LineProgram):
+    """vantorhost show under Wine and the lines it prints; the editor's screen place."""
 
     def __init__(self, exe):
-        self.proc = subprocess.Popen(["wine", exe, "show"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE, text=True, bufsize=1)
-        self.lines, self.err = [], []
-        self.q = queue.Queue()
-        threading.Thread(target=self._read, args=(self.proc.stdout, self.q), daemon=True).start()
-        threading.Thread(target=self._read, args=(self.proc.stderr, None), daemon=True).start()
+        super().__init__([exe, "show"])
         f = self.expect(r"^editor ", timeout=60).split()
         self.editor = tuple(int(v) for v in f[1:5])
-        run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Vantor Compressor$"], capture_output=True)
+        wait_for_window("Vantor Compressor", timeout=30)
         time.sleep(3 * STEP)
         self.drain()
-
-    def _read(self, stream, q):
-        for line in stream:
-            line = line.rstrip("\r\n")
-            if q is None:
-                self.err.append(line)
-            else:
-                q.put(line)
-        if q is not None:
-            q.put(None)
-
-    def expect(self, pattern, timeout=WAIT):
-        rx = re.compile(pattern)
-        end = time.monotonic() + timeout
-        while True:
-            try:
-                line = self.q.get(timeout=max(end - time.monotonic(), 0.01))
-            except queue.Empty:
-                raise Failure(f"no line matching /{pattern}/ within {timeout:.0f} s")
-            if line is None:
-                raise Failure(f"the host ended before a line matching /{pattern}/")
-            self.lines.append(line)
-            if rx.search(line):
-                return line
-
-    def drain(self, settle=STEP):
-        time.sleep(settle)
-        got = []
-        while True:
-            try:
-                line = self.q.get_nowait()
-            except queue.Empty:
-                return got
-            if line is None:
-                return got
-            self.lines.append(line)
-            got.append(line)
 
     def screen(self, x, y):
         return self.editor[0] + x, self.editor[1] + y
@@ -172,7 +103,7 @@ def screenshot_equals_snapshot(h, exe, out):
     xdo("mousemove", *h.screen(*RATIO_KNOB_CENTRE))
     time.sleep(1.0)
     x, y, w, hgt = h.editor
-    run(["import", "-window", "root", "-crop", f"{w}x{hgt}+{x}+{y}", "+repage", screen])
+    run(["import", "-window", "root", "-crop", f"{w}x{hgt}+{x}+{y}", "+repage", screen], timeout=30)
     # Every setting is at its default again: the snapshot of a fresh instance.
     r = subprocess.run(["wine", exe, "snapshot", "Z:" + os.path.abspath(snap).replace("/", "\\")],
                        stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
@@ -229,12 +160,8 @@ def main():
         failed = True
         print(f"FAIL {e}", flush=True)
         if h:
-            h.drain()
-            print("  host said:\n    " + "\n    ".join(h.lines[-40:]), flush=True)
-            if h.err:
-                print("  host errors:\n    " + "\n    ".join(h.err[-10:]), flush=True)
-        for undo in (["mouseup", "1"], ["keyup", "alt"]):
-            subprocess.run(["xdotool", *undo], timeout=5, stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            print(h.report(), flush=True)
+        release_everything()
     finally:
         if h and h.proc.poll() is None:
             h.proc.kill()
