@@ -1,49 +1,21 @@
 // The bitmap class reads its DIB block (form streams, clipboard memory) from framework
-// streams through a byte-source adapter; that class builds only in the Windows tree, so
-// the fuzz targets read through this copy of the adapter over the same streams.
+// streams through the byte adapters of graphics/StreamBytes.h; that class builds only in
+// the Windows tree, so the fuzz targets read its blocks here through the same adapters.
 #pragma once
 
 #include <algorithm>
 #include <vector>
 
 #include "graphics/BmpCodec.h"
+#include "graphics/StreamBytes.h"
 #include "tests/graphics/fuzz/FuzzCommon.h"
 #include "vcl/Streams.h"
 
 namespace vantor::fuzz {
 
-class TStreamSource final : public TByteReader {
- public:
-  explicit TStreamSource(vcl::TStream& Stream) : Stream_(Stream) {}
-  size_t Read(void* Buffer, size_t Count) override {
-    size_t done = 0;
-    auto* p = static_cast<uint8_t*>(Buffer);
-    while (done < Count) {
-      const int32_t n = Stream_.Read(p + done, static_cast<int32_t>(std::min<size_t>(Count - done, 1 << 30)));
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    return done;
-  }
-  int64_t Remaining() const override { return std::max<int64_t>(0, Stream_.Size() - Stream_.Position()); }
-  size_t Skip(size_t Count) override {
-    const size_t n = std::min<size_t>(Count, static_cast<size_t>(Remaining()));
-    Stream_.Seek(static_cast<int64_t>(n), vcl::soCurrent);
-    return n;
-  }
-
- private:
-  vcl::TStream& Stream_;
-};
-
-class TStreamSink final : public TByteWriter {
- public:
-  explicit TStreamSink(vcl::TStream& Stream) : Stream_(Stream) {}
-  void Write(const void* Data, size_t Count) override { Stream_.WriteBuffer(Data, static_cast<int32_t>(Count)); }
-
- private:
-  vcl::TStream& Stream_;
-};
+// The bitmap class's own adapters over the framework's streams.
+using TStreamSource = TStreamReader;
+using TStreamSink = TStreamWriter;
 
 // An image as the bitmap holds it after reading a DIB block.
 struct TDecodedDIB {
