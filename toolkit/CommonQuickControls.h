@@ -485,6 +485,11 @@ class TVectorWheel;
 TWheelGeometry WheelGeometryOf(const TVectorWheel& Wheel);
 // Draws the knob into DIB, or only measures its outside rectangle when DIB is null.
 void PaintWheel(TVectorWheel& Wheel, TDIB* DIB);
+// Knobs keep the parts of their drawing that do not depend on the value (shared by all
+// knobs, half a megabyte at most) and replay them, with the same bytes as drawing
+// them. Off, every paint draws everything; either way the cache is emptied.
+void SetWheelDrawCache(bool On);
+bool WheelDrawCache();
 
 class TVectorWheel : public TBaseVectorWheel {
   VCL_DECLARE_CLASS(TVectorWheel, TBaseVectorWheel)

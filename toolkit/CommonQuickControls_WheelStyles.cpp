@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "companions/rasterizer/RasterObject.h"
 #include "graphics/DIBVector.h"
@@ -288,6 +290,224 @@ TRampCache& Ramps() {
   return cache;
 }
 
+// ---- Cached groups of drawing -------------------------------------------------------------
+//
+// Most of a knob is drawn the same way whatever its value: the rail's outline and body,
+// the ring around the cap, its shadow and the cap's base. A group of such operations is
+// drawn once into a scratch bitmap, one operation at a time, and kept as what each
+// operation does to each pixel; later paints replay that per pixel over whatever lies
+// beneath, with the very arithmetic the drawing uses, so the result is the same bytes.
+//
+// Two kinds of operation are kept: a rasterizer path (premultiplied source-over of one
+// source pixel, which is what the path leaves on a cleared buffer) and a bitmap primitive
+// of one opaque colour (d + (c - d) x w / 256, floored, per channel; its weights are
+// caught by accessors of the scratch bitmap). A pixel that an operation overwrites
+// outright keeps only its final value; the others keep every operation's value.
+
+// The rasterizer's source-over: s + d x (255 - alpha of s) / 255, rounded to nearest, two
+// channels at a time.
+inline uint32_t Div255Lanes(uint32_t x) {
+  x += 0x00800080u;
+  return ((x + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+inline uint32_t RasterOver(uint32_t d, uint32_t s) {
+  if ((s >> 24) == 255) return s;
+  if (s == 0) return d;
+  const uint32_t inv = 255 - (s >> 24);
+  return s + (Div255Lanes((d & 0x00FF00FFu) * inv) | (Div255Lanes(((d >> 8) & 0x00FF00FFu) * inv) << 8));
+}
+// The bitmap primitives' blend of an opaque colour at weight w (0..256).
+inline uint32_t WeightOver(uint32_t d, uint32_t c, int w) {
+  if (w <= 0) return d;
+  uint32_t r = 0;
+  for (int k = 0; k < 32; k += 8) {
+    const int dk = (d >> k) & 255, ck = (c >> k) & 255;
+    r |= uint32_t(std::clamp(dk + (((ck - dk) * w) >> 8), 0, 255)) << k;
+  }
+  return r;
+}
+
+// Everything a group's drawing depends on, as exact doubles.
+class TGroupKey {
+ public:
+  TGroupKey& operator<<(double v) {
+    if (n_ < kMax) v_[n_] = v;
+    ++n_;
+    return *this;
+  }
+  bool Valid() const { return n_ <= kMax; }
+  bool operator==(const TGroupKey& o) const {
+    return n_ == o.n_ && std::memcmp(v_, o.v_, sizeof(double) * std::min(n_, kMax)) == 0;
+  }
+
+ private:
+  static constexpr int kMax = 32;
+  double v_[kMax] = {};
+  int n_ = 0;
+};
+
+class TDrawGroup {
+ public:
+  enum TKind : uint8_t { Raster, Weighted };
+  TGroupKey Key;
+  TRect Box;            // in the knob's coordinates
+  bool Usable = false;  // false: drawn directly every time
+  uint64_t LastUse = 0;
+
+  size_t Bytes() const { return sizeof(*this) + program_.capacity() * sizeof(uint32_t); }
+
+  // Turns the layers (one value per pixel of Box for each operation) into the program:
+  // per row, runs of pixels with their final values (an operation overwrote them) and
+  // runs of pixels with every operation's value.
+  void Compile(const std::vector<TKind>& Kinds, const std::vector<uint32_t>& Colors,
+               const std::vector<std::vector<uint32_t>>& Layers) {
+    kinds_ = Kinds;
+    colors_ = Colors;
+    program_.clear();
+    const int bw = Box.Width(), ops = int(Kinds.size());
+    std::vector<uint32_t> run;
+    for (int y = 0; y < Box.Height(); ++y) {
+      int runKind = 0, runX = 0, count = 0;
+      auto flush = [&] {
+        if (count) {
+          program_.push_back(uint32_t(runKind) | uint32_t(runX) << 2 | uint32_t(y) << 12 | uint32_t(count) << 22);
+          program_.insert(program_.end(), run.begin(), run.end());
+        }
+        run.clear();
+        count = 0;
+      };
+      for (int x = 0; x < bw; ++x) {
+        const size_t i = size_t(y) * bw + x;
+        int fixedFrom = -1, kind = 0;
+        for (int k = 0; k < ops; ++k) {
+          const uint32_t v = Layers[k][i];
+          if (!v) continue;
+          kind = kVaried;
+          if (Kinds[k] == Raster ? (v >> 24) == 255 : v >= 256) fixedFrom = k;
+        }
+        if (fixedFrom >= 0) kind = kFixed;
+        if (kind != runKind || !kind) flush();
+        if (!kind) continue;
+        if (!count) runKind = kind, runX = x;
+        ++count;
+        if (kind == kFixed) {
+          uint32_t r = 0;
+          for (int k = fixedFrom; k < ops; ++k) r = Step(k, r, Layers[k][i]);
+          run.push_back(r);
+        } else {
+          for (int k = 0; k < ops; ++k) run.push_back(Layers[k][i]);
+        }
+      }
+      flush();
+    }
+    program_.shrink_to_fit();
+  }
+
+  // Replays the group on the pixels of S inside Clip (origin-relative, within Box).
+  void Apply(TDIBSurface& S, const TRect& Clip) const {
+    const int ops = int(kinds_.size());
+    for (size_t p = 0; p < program_.size();) {
+      const uint32_t head = program_[p++];
+      const int kind = head & 3, count = int(head >> 22);
+      const int x = Box.Left + int((head >> 2) & 1023), y = Box.Top + int((head >> 12) & 1023);
+      const uint32_t* v = &program_[p];
+      p += size_t(kind == kFixed ? 1 : ops) * count;
+      if (y < Clip.Top || y >= Clip.Bottom) continue;
+      const int from = std::max(x, Clip.Left) - x, to = std::min(x + count, Clip.Right) - x;
+      if (from >= to) continue;
+      auto* px = reinterpret_cast<uint32_t*>(S.PixelAddress(x, y));
+      if (kind == kFixed) {
+        std::memcpy(px + from, v + from, 4 * size_t(to - from));
+        continue;
+      }
+      for (int j = from; j < to; ++j) {
+        uint32_t d;
+        std::memcpy(&d, px + j, 4);
+        const uint32_t* e = v + size_t(j) * ops;
+        for (int k = 0; k < ops; ++k) d = Step(k, d, e[k]);
+        std::memcpy(px + j, &d, 4);
+      }
+    }
+  }
+
+ private:
+  enum : int { kFixed = 1, kVaried = 2 };
+  uint32_t Step(int k, uint32_t d, uint32_t v) const {
+    return kinds_[k] == Raster ? RasterOver(d, v) : WeightOver(d, colors_[k], int(v));
+  }
+  std::vector<TKind> kinds_;
+  std::vector<uint32_t> colors_;
+  std::vector<uint32_t> program_;
+};
+
+// The groups of the knobs drawn lately, shared by every knob (knobs of one look share
+// their groups), the least recently used going first past a count or a size.
+class TDrawGroupCache {
+ public:
+  TDrawGroup* Find(const TGroupKey& k) {
+    for (auto& g : groups_)
+      if (g->Key == k) {
+        g->LastUse = ++clock_;
+        return g.get();
+      }
+    return nullptr;
+  }
+  TDrawGroup* Add(std::unique_ptr<TDrawGroup> g) {
+    g->LastUse = ++clock_;
+    groups_.push_back(std::move(g));
+    TDrawGroup* added = groups_.back().get();
+    for (;;) {
+      size_t bytes = 0;
+      for (auto& e : groups_) bytes += e->Bytes();
+      if (groups_.size() <= kMaxGroups && bytes <= kMaxBytes) break;
+      auto oldest = std::min_element(groups_.begin(), groups_.end(),
+                                     [](auto& a, auto& b) { return a->LastUse < b->LastUse; });
+      if (oldest->get() == added) break;
+      groups_.erase(oldest);
+    }
+    return added;
+  }
+  void Clear() { groups_.clear(); }
+
+ private:
+  static constexpr size_t kMaxGroups = 24, kMaxBytes = 512u << 10;
+  std::vector<std::unique_ptr<TDrawGroup>> groups_;
+  uint64_t clock_ = 0;
+};
+
+TDrawGroupCache& DrawGroups() {
+  static TDrawGroupCache cache;
+  return cache;
+}
+bool gDrawCache = true;
+
+// Catches the weights a bitmap primitive gives the scratch bitmap while a group is drawn.
+struct TWeightRecorder {
+  TRect Box;
+  std::vector<uint32_t>* Weights = nullptr;
+  uint32_t Color = 0;
+  bool Any = false, Failed = false;
+
+  void Record(int X, int Y, int W, TDIBColor C) {
+    if (X < Box.Left || X >= Box.Right || Y < Box.Top || Y >= Box.Bottom || (Any && C != Color) ||
+        (C >> 24) != 255) {
+      Failed = true;
+      return;
+    }
+    Color = C, Any = true;
+    uint32_t& w = (*Weights)[size_t(Y - Box.Top) * Box.Width() + (X - Box.Left)];
+    if (w) Failed = true;  // twice in one operation: not one blend
+    w = uint32_t(std::min(W, 256));
+  }
+};
+TWeightRecorder* gRecorder = nullptr;
+void RecordBlend(TDIBSurface&, int X, int Y, int W, TDIBColor C) {
+  if (gRecorder && W > 0) gRecorder->Record(X, Y, W, C);
+}
+void RecordSet(TDIBSurface&, int X, int Y, TDIBColor C) {
+  if (gRecorder) gRecorder->Record(X, Y, 256, C);
+}
+
 class TPainter {
  public:
   TPainter(TVectorWheel& w, TDIB* d) : w_(w), d_(d), m_(MetricsOf(w)) {
@@ -329,12 +549,17 @@ class TPainter {
     }
   }
 
-  void Paint() {
+  // Groups are replayed only onto normal 32-bit pixels clipped inside the outside
+  // rectangle (the box they are drawn in); a paint that uses them gives the same bytes.
+  void Paint(bool UseGroups) {
+    const TRect box = w_.OutsideRect(), clip = d_->GetClipRect();
+    groups_ = UseGroups && o_ && d_->NormalAccessors32() && !box.IsEmpty() && !clip.IsEmpty() &&
+              Intersect(clip, box) == clip && box.Width() <= 512 && box.Height() <= 512;
+    box_ = box;
     if (w_.PauseMarksShown() == 2) PauseMarks();
     Rail();
     if (w_.GearStyle() != VWG_None) Gear();
-    if (w_.CapStyle() != VWC_Nothing) d_->FillDisc(DC(Out), cx, cy, g_.RingOuter, g_.Ri, 1);
-    if (w_.CapShadowSize() > 0 && !NoCapShadow()) CapShadow();
+    CapBase();
     Cap();
     Pointer();
   }
@@ -400,6 +625,111 @@ class TPainter {
   }
   void SimpleRadial(double x, double y, double r, int index) { o_->ops->SetSimpleRadialGradient(o_, x, y, r, index); }
   void AddMode(bool on) { d_->SetPixelMode(on ? pmAdd : pmNormal); }
+
+  // ---- groups of drawing kept between paints ----
+  struct TCapture {
+    TDIB* Scratch;
+    TRect Box;
+    std::vector<TDrawGroup::TKind> Kinds;
+    std::vector<uint32_t> Colors;
+    std::vector<std::vector<uint32_t>> Layers;
+    std::vector<uint32_t> Weights;
+    TWeightRecorder Recorder;
+    bool Failed = false;
+  };
+
+  TGroupKey Key(int Group) const {
+    TGroupKey k;
+    k << Group << box_.Left << box_.Top << box_.Right << box_.Bottom << (MainMetrics ? MainMetrics->PPI : 0);
+    return k;
+  }
+
+  // Ends one operation of a group being captured: what it left in the scratch bitmap
+  // (a path) or the weights it gave (a primitive) becomes its layer.
+  void Cut(TDrawGroup::TKind Kind) {
+    if (!capture_) return;
+    TCapture& c = *capture_;
+    const TRect& b = c.Box;
+    std::vector<uint32_t> layer(size_t(b.Width()) * b.Height(), 0);
+    bool drawn = false;
+    for (int y = b.Top; y < b.Bottom; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(c.Scratch->PixelAddress(b.Left, y));
+      for (int x = 0; x < b.Width(); ++x) {
+        if (!row[x]) continue;
+        layer[size_t(y - b.Top) * b.Width() + x] = row[x];
+        row[x] = 0;
+        drawn = true;
+      }
+    }
+    if (Kind == TDrawGroup::Raster) {
+      if (c.Recorder.Any) c.Failed = true;
+    } else {
+      if (drawn) c.Failed = true;
+      drawn = c.Recorder.Any;
+      layer.swap(c.Weights);
+      c.Weights.assign(layer.size(), 0);
+    }
+    if (drawn) {
+      c.Kinds.push_back(Kind);
+      c.Colors.push_back(c.Recorder.Color);
+      c.Layers.push_back(std::move(layer));
+    }
+    c.Recorder.Any = false;
+  }
+
+  // Draws a group of operations that do not depend on the value: replayed from the
+  // cache when it is there, captured first when Capture allows it (steady states only,
+  // so that an animation does not fill the cache), else drawn directly.
+  template <class F>
+  void Group(const TGroupKey& Key, bool Capture, F&& Draw) {
+    if (!groups_ || !Key.Valid()) return Draw();
+    TDrawGroup* g = DrawGroups().Find(Key);
+    if (!g) {
+      if (!Capture) return Draw();
+      g = CaptureGroup(Key, Draw);
+    }
+    if (!g || !g->Usable) return Draw();
+    g->Apply(*d_, d_->GetClipRect());
+  }
+
+  template <class F>
+  TDrawGroup* CaptureGroup(const TGroupKey& Key, F&& Draw) {
+    auto g = std::make_unique<TDrawGroup>();
+    g->Key = Key;
+    g->Box = box_;
+    TDIB scratch(box_.Width(), box_.Height(), 32, true);
+    scratch.MoveOrigin(-box_.Left, -box_.Top, 1);
+    ::TRasterObject* so = scratch.Rasterizer();
+    if (!so || scratch.Width() != box_.Width() || scratch.Height() != box_.Height())
+      return DrawGroups().Add(std::move(g));
+    scratch.ResetRasterTransform();
+    scratch.BlendPixelProc = RecordBlend;
+    scratch.SetPixelProc = RecordSet;
+    TCapture c{&scratch, box_};
+    c.Weights.assign(size_t(box_.Width()) * box_.Height(), 0);
+    c.Recorder.Box = box_;
+    c.Recorder.Weights = &c.Weights;
+    TDIB* const d = d_;
+    ::TRasterObject* const o = o_;
+    d_ = &scratch, o_ = so, capture_ = &c, gRecorder = &c.Recorder;
+    auto restore = [&] { d_ = d, o_ = o, capture_ = nullptr, gRecorder = nullptr; };
+    try {
+      Draw();
+      // A path drawn after the last cut still counts; a primitive there fails the group.
+      Cut(TDrawGroup::Raster);
+    } catch (...) {
+      restore();
+      throw;
+    }
+    restore();
+    // A changed mode or a refused weight: drawn directly from now on.
+    if (!c.Failed && !c.Recorder.Failed && scratch.PixelMode() == pmNormal && scratch.BlendPixelProc == RecordBlend &&
+        scratch.SetPixelProc == RecordSet) {
+      g->Compile(c.Kinds, c.Colors, c.Layers);
+      g->Usable = true;
+    }
+    return DrawGroups().Add(std::move(g));
+  }
   double Luma3(vcl::TColor c) const { return WheelLuma(c) / 256 * 3.7037037; }
   bool Gear_() const { return w_.GearStyle() != VWG_None; }
   bool NoCapShadow() const {
@@ -497,39 +827,45 @@ class TPainter {
     const bool flat = w_.RailStyle() == VWR_FlatGauge;
     double gapAngle = std::fmod(ea - sa, 2 * kPi);
     if (gapAngle < 0) gapAngle += 2 * kPi;
-    if (!gap) {
-      if (flat) {
+    TGroupKey key = Key(1);
+    key << w_.RailStyle() << sa << ea << K << TL << cx << cy << w_.RailColor() << Shade;
+    Group(key, true, [&] {
+      if (!gap && flat) {
         d_->FillDisc(DC(Shade), float(cx), float(cy), float(K + TL + 0.5), float(K + 0.5 - kHalfDiag), 1);
+        Cut(TDrawGroup::Weighted);
         d_->FillDisc(DC(w_.RailColor()), float(cx), float(cy), float(K + 0.5), 0, 1);
-        Ghost(K);
-        FillPie(K);
+        Cut(TDrawGroup::Weighted);
         return;
       }
-    }
-    auto shape = [&] {
-      if (gap)
-        PiePath(K, sa, ea - 2 * kPi);
-      else
-        Disc(K);
-    };
-    // Outline.
-    if (gapAngle <= kPi / 5 || !gap) {
-      d_->FillDisc(DC(Shade), float(cx), float(cy), float(K + TL + 0.5), gap ? 0.0f : float(K + 0.5 - kHalfDiag), 1);
-    } else {
+      auto shape = [&] {
+        if (gap)
+          PiePath(K, sa, ea - 2 * kPi);
+        else
+          Disc(K);
+      };
+      // Outline.
+      if (gapAngle <= kPi / 5 || !gap) {
+        d_->FillDisc(DC(Shade), float(cx), float(cy), float(K + TL + 0.5), gap ? 0.0f : float(K + 0.5 - kHalfDiag),
+                     1);
+        Cut(TDrawGroup::Weighted);
+      } else {
+        shape();
+        o_->ops->SetOutlineParams(o_, TL, TL + kHalfDiag);
+        o_->ops->SetLineColor(o_, RC(Shade));
+        o_->ops->DrawPath(o_, 1);
+        Cut(TDrawGroup::Raster);
+      }
+      // Body.
       shape();
-      o_->ops->SetOutlineParams(o_, TL, TL + kHalfDiag);
-      o_->ops->SetLineColor(o_, RC(Shade));
-      o_->ops->DrawPath(o_, 1);
-    }
-    // Body.
-    shape();
-    if (flat) {
-      Fill(RC(w_.RailColor()));
-    } else {
-      Shade1(w_.RailColor(), 1, 0, -12, 0, 1);
-      Radial(qx, qy + K, 2 * K, 1.5, 1);
-      o_->ops->DrawPath(o_, 0);
-    }
+      if (flat) {
+        Fill(RC(w_.RailColor()));
+      } else {
+        Shade1(w_.RailColor(), 1, 0, -12, 0, 1);
+        Radial(qx, qy + K, 2 * K, 1.5, 1);
+        o_->ops->DrawPath(o_, 0);
+      }
+      Cut(TDrawGroup::Raster);
+    });
     Ghost(K);
     FillPie(K);
   }
@@ -880,6 +1216,23 @@ class TPainter {
   }
 
   // ---- cap ----
+  // The ring around the cap, the cap's shadow and, for the bevelled caps, the cap's base:
+  // one group (they depend on the hover level through the cap's radius, not on the value).
+  void CapBase() {
+    const bool ring = w_.CapStyle() != VWC_Nothing, shadow = w_.CapShadowSize() > 0 && !NoCapShadow();
+    const bool base = w_.CapStyle() == VWC_Bevelled && o_;
+    TGroupKey key = Key(2);
+    key << ring << shadow << base << Gear_() << Out << cx << cy << g_.RingOuter << g_.Ri << g_.Rc << g_.E << LW
+        << w_.CapShadowSize() << C;
+    Group(key, X == 0 || X == 1, [&] {
+      if (ring) d_->FillDisc(DC(Out), cx, cy, g_.RingOuter, g_.Ri, 1);
+      Cut(TDrawGroup::Weighted);
+      if (shadow) CapShadow();
+      Cut(TDrawGroup::Raster);
+      if (base) BevelledBase();
+    });
+  }
+
   void CapShadow() {
     if (!o_) return;
     const double rs = g_.Rc - LW;
@@ -975,7 +1328,7 @@ class TPainter {
         Rim(E, k);
         break;
       }
-      case VWC_Bevelled: Bevelled(); break;
+      case VWC_Bevelled: BevelledHighlight(); break;
       case VWC_GearGlow: {
         const double ro = Rc + 0.5, rn = ro - 1.5 * LW;
         AddMode(true);
@@ -1104,15 +1457,32 @@ class TPainter {
     return k;
   }
 
-  void Bevelled() {
+  // The ring around the bevelled cap and its rim and face (drawn with the ring and shadow
+  // group), each operation cut for the group.
+  void BevelledBase() {
     GearRing();
+    Cut(TDrawGroup::Weighted);
     const double Rc = g_.Rc, E = g_.E, kc = g_.Ri - E / 2, a = Luma3(C);
     Shade1(C, 0, 8 * a, -16 * a, -0.5, 1);
     LinearDown(-Rc, Rc, 1);
     Shade1(C, 0, 44 * a, -32 * a, -0.5, 0);
     LinearDown(-Rc, Rc, 0);
-    Rim(E, kc);
-    // The highlight that follows the pointer.
+    // The rim, then the face (as RingPath draws them).
+    const double inner = kc - 0.70710678118;
+    Reset();
+    o_->ops->AddEllipse(o_, qx, qy, kc + E, kc + E, 1);
+    o_->ops->AddEllipse(o_, qx, qy, inner, inner, 0);
+    o_->ops->DrawPath(o_, 3);
+    Cut(TDrawGroup::Raster);
+    Reset();
+    o_->ops->AddEllipse(o_, qx, qy, kc, kc, 1);
+    o_->ops->DrawPath(o_, 0);
+    Cut(TDrawGroup::Raster);
+  }
+
+  // The highlight that follows the pointer.
+  void BevelledHighlight() {
+    const double Rc = g_.Rc, a = Luma3(C);
     const double P = g_.P, s = 2 * P / kPi - 1, k = HighlightK();
     const vcl::TColor m = WheelBrighten(C, 32 - Rnd(44 * k * a));
     const double la = kPi / 2 - s * kPi;
@@ -1235,10 +1605,20 @@ class TPainter {
   double LW = 1, TL = 1, HL = 1, X = 0;
   double cx = 0, cy = 0, qx = 0, qy = 0;
   bool disabled_ = false;
+  bool groups_ = false;  // groups may be replayed and captured in this paint
+  TRect box_;
+  TCapture* capture_ = nullptr;
   vcl::TColor F = 0, C = 0, Shade = 0, G = 0, H = 0, Out = 0;
 };
 
 }  // namespace
+
+void SetWheelDrawCache(bool On) {
+  gDrawCache = On;
+  DrawGroups().Clear();
+}
+
+bool WheelDrawCache() { return gDrawCache; }
 
 void PaintWheel(TVectorWheel& Wheel, TDIB* DIB) {
   if (Wheel.Width() < 2 || Wheel.Height() < 2) return;  // no radius to draw with
@@ -1248,7 +1628,7 @@ void PaintWheel(TVectorWheel& Wheel, TDIB* DIB) {
     return;
   }
   DIB->ResetRasterTransform();
-  p.Paint();
+  p.Paint(gDrawCache);
   DIB->ResetRasterTransform();
   DIB->SetPixelMode(pmNormal);
 }

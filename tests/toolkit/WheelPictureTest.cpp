@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -484,6 +486,77 @@ TEST(WheelPicture, EveryStyleOfTheCatalogueDrawsItsReferencePicture) {
   if (!update) {
     EXPECT_GT(compared, 0);
   }
+}
+
+// ---- Kept parts of the drawing ----
+
+// Paints of one knob at several values, each onto the same noise (every byte random, so
+// that any blend that differs shows), at two places of a larger bitmap and with the clip
+// whole or cut; with the draw cache on, the first paint keeps the groups and the later
+// ones replay them.
+std::vector<TDIB*> PaintsOnNoise(TVectorWheel* knob, const std::vector<int32_t>& values) {
+  std::vector<TDIB*> out;
+  const TRect o = knob->OutsideRect();
+  const struct {
+    int x, y;
+    bool cut;
+  } places[] = {{-o.Left, -o.Top, false}, {7 - o.Left, 3 - o.Top, false}, {5 - o.Left, 9 - o.Top, true}};
+  for (int32_t v : values)
+    for (const auto& at : places) {
+      knob->SetValue(v);
+      auto* dib = new TDIB(o.Width() + 16, o.Height() + 16, 32);
+      uint32_t seed = 12345;
+      for (int y = 0; y < dib->Height(); ++y)
+        for (int x = 0; x < dib->Width(); ++x) {
+          seed = seed * 1664525u + 1013904223u;
+          std::memcpy(dib->PixelAddress(x, y), &seed, 4);
+        }
+      if (at.cut) dib->SetClipRect({at.x + o.Left + 3, at.y + o.Top + 5, at.x + o.Right - 6, at.y + o.Bottom - 2}, 1);
+      PaintControlToDIB(knob, *dib, at.x, at.y);
+      out.push_back(dib);
+    }
+  return out;
+}
+
+TEST(WheelPicture, KeptPartsOfTheDrawingGiveTheSameBytesAsDrawingEverything) {
+  struct TCase {
+    std::string name;
+    int ppi;
+    std::function<void(TVectorWheel*)> setup;
+  };
+  std::vector<TCase> cases;
+  for (int ppi : {96, 144, 192})
+    cases.push_back({"threshold@" + std::to_string(ppi), ppi, [](TVectorWheel* w) { AsThreshold(w); }});
+  for (const TStyleCase& s : kStyles)
+    for (int i = 0; i < s.count; ++i)
+      cases.push_back({s.name + "-" + std::to_string(i), 96, [&s, i](TVectorWheel* w) {
+                         BaseStyle(w);
+                         s.setup(w, i);
+                       }});
+  for (const TCase& c : cases)
+    for (float fx : {0.0f, 1.0f}) {
+      TKnobPicture p(c.ppi);
+      c.setup(p.knob);
+      p.Scale();
+      p.knob->UpdateOutsideRect();
+      p.Effect(fx == 1);
+      const int32_t lo = p.knob->Min(), hi = p.knob->Max();
+      const std::vector<int32_t> values{lo + (hi - lo) / 3, hi, lo, lo + (hi - lo) * 3 / 4};
+      SetWheelDrawCache(false);
+      const std::vector<TDIB*> direct = PaintsOnNoise(p.knob, values);
+      SetWheelDrawCache(true);
+      const std::vector<TDIB*> kept = PaintsOnNoise(p.knob, values);
+      for (size_t k = 0; k < direct.size(); ++k) {
+        int differing = 0;
+        for (int y = 0; y < direct[k]->Height(); ++y)
+          differing += std::memcmp(direct[k]->PixelAddress(0, y), kept[k]->PixelAddress(0, y),
+                                   4 * size_t(direct[k]->Width())) != 0;
+        EXPECT_EQ(differing, 0) << c.name << (fx ? " hovered" : " at rest") << ", paint " << k << ": rows differ";
+        delete direct[k];
+        delete kept[k];
+      }
+    }
+  EXPECT_TRUE(WheelDrawCache());
 }
 
 }  // namespace
