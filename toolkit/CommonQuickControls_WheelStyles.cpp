@@ -249,7 +249,9 @@ constexpr TDIBColor kBlack = 0xFF000000u, kWhite = 0xFFFFFFFFu;
 
 // Gradient ramps are written by the thousand while knobs animate, always from the
 // same few recipes; writing one costs far more than copying it, so the last ramps made
-// are kept (by every argument that shapes them) and copied into the rasterizer.
+// are kept (by every argument that shapes them) and copied into the rasterizer. The
+// bevelled cap's highlight alone takes some 75 ramps over a knob's turn (192 KiB for
+// all entries).
 class TRampCache {
  public:
   enum TKind : uint32_t { Shade, Two, Three };
@@ -275,7 +277,7 @@ class TRampCache {
   }
 
  private:
-  static constexpr int kSize = 48;
+  static constexpr int kSize = 96;
   struct TEntry {
     TKey Key{};
     bool Used = false;
@@ -358,19 +360,22 @@ class TDrawGroup {
 
   // Turns the layers (one value per pixel of Box for each operation) into the program:
   // per row, runs of pixels with their final values (an operation overwrote them) and
-  // runs of pixels with every operation's value.
+  // runs of pixels touched by the same operations, with those operations' values (a
+  // second word names them).
   void Compile(const std::vector<TKind>& Kinds, const std::vector<uint32_t>& Colors,
                const std::vector<std::vector<uint32_t>>& Layers) {
     kinds_ = Kinds;
     colors_ = Colors;
     program_.clear();
-    const int bw = Box.Width(), ops = int(Kinds.size());
+    const int bw = Box.Width(), ops = std::min(int(Kinds.size()), 32);
     std::vector<uint32_t> run;
     for (int y = 0; y < Box.Height(); ++y) {
       int runKind = 0, runX = 0, count = 0;
+      uint32_t runMask = 0;
       auto flush = [&] {
         if (count) {
           program_.push_back(uint32_t(runKind) | uint32_t(runX) << 2 | uint32_t(y) << 12 | uint32_t(count) << 22);
+          if (runKind == kVaried) program_.push_back(runMask);
           program_.insert(program_.end(), run.begin(), run.end());
         }
         run.clear();
@@ -379,23 +384,26 @@ class TDrawGroup {
       for (int x = 0; x < bw; ++x) {
         const size_t i = size_t(y) * bw + x;
         int fixedFrom = -1, kind = 0;
+        uint32_t mask = 0;
         for (int k = 0; k < ops; ++k) {
           const uint32_t v = Layers[k][i];
           if (!v) continue;
           kind = kVaried;
+          mask |= 1u << k;
           if (Kinds[k] == Raster ? (v >> 24) == 255 : v >= 256) fixedFrom = k;
         }
-        if (fixedFrom >= 0) kind = kFixed;
-        if (kind != runKind || !kind) flush();
+        if (fixedFrom >= 0) kind = kFixed, mask = 0;
+        if (kind != runKind || mask != runMask || !kind) flush();
         if (!kind) continue;
-        if (!count) runKind = kind, runX = x;
+        if (!count) runKind = kind, runX = x, runMask = mask;
         ++count;
         if (kind == kFixed) {
           uint32_t r = 0;
           for (int k = fixedFrom; k < ops; ++k) r = Step(k, r, Layers[k][i]);
           run.push_back(r);
         } else {
-          for (int k = 0; k < ops; ++k) run.push_back(Layers[k][i]);
+          for (int k = 0; k < ops; ++k)
+            if (mask >> k & 1) run.push_back(Layers[k][i]);
         }
       }
       flush();
@@ -405,11 +413,13 @@ class TDrawGroup {
 
   // Replays the group on the pixels of S inside Clip (origin-relative, within Box).
   void Apply(TDIBSurface& S, const TRect& Clip) const {
-    const int ops = int(kinds_.size());
     for (size_t p = 0; p < program_.size();) {
       const uint32_t head = program_[p++];
       const int kind = head & 3, count = int(head >> 22);
       const int x = Box.Left + int((head >> 2) & 1023), y = Box.Top + int((head >> 12) & 1023);
+      const uint32_t mask = kind == kVaried ? program_[p++] : 0;
+      int ops = 0, which[32];
+      for (uint32_t m = mask; m; m &= m - 1) which[ops++] = __builtin_ctz(m);
       const uint32_t* v = &program_[p];
       p += size_t(kind == kFixed ? 1 : ops) * count;
       if (y < Clip.Top || y >= Clip.Bottom) continue;
@@ -420,11 +430,20 @@ class TDrawGroup {
         std::memcpy(px + from, v + from, 4 * size_t(to - from));
         continue;
       }
+      if (ops == 1 && kinds_[which[0]] == Raster) {  // the common case: one path's edge or shade
+        for (int j = from; j < to; ++j) {
+          uint32_t d;
+          std::memcpy(&d, px + j, 4);
+          d = RasterOver(d, v[j]);
+          std::memcpy(px + j, &d, 4);
+        }
+        continue;
+      }
       for (int j = from; j < to; ++j) {
         uint32_t d;
         std::memcpy(&d, px + j, 4);
         const uint32_t* e = v + size_t(j) * ops;
-        for (int k = 0; k < ops; ++k) d = Step(k, d, e[k]);
+        for (int k = 0; k < ops; ++k) d = Step(which[k], d, e[k]);
         std::memcpy(px + j, &d, 4);
       }
     }
@@ -723,7 +742,7 @@ class TPainter {
     }
     restore();
     // A changed mode or a refused weight: drawn directly from now on.
-    if (!c.Failed && !c.Recorder.Failed && scratch.PixelMode() == pmNormal && scratch.BlendPixelProc == RecordBlend &&
+    if (!c.Failed && !c.Recorder.Failed && c.Kinds.size() <= 32 && scratch.PixelMode() == pmNormal && scratch.BlendPixelProc == RecordBlend &&
         scratch.SetPixelProc == RecordSet) {
       g->Compile(c.Kinds, c.Colors, c.Layers);
       g->Usable = true;

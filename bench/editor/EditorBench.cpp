@@ -1,8 +1,9 @@
 // The editor's costs as a host meets them: creating an instance with its editor (the
 // first one, which makes the shared objects, and later ones), a full repaint of the
-// editor panel and the repaint of one knob at 96 and 192 pixels per inch, and the memory
-// each instance adds. Prints its figures; never fails on speed. Aims: later instances
-// under 5 ms, a full repaint under 1 ms at 96 ppi, one knob under 0.1 ms.
+// editor panel and the repaint of one knob at 96 and 192 pixels per inch (the knob alone,
+// and as the window repaints it, with the panel beneath), and the memory each instance
+// adds. Prints its figures; never fails on speed. Aims: later instances under 5 ms, a
+// full repaint under 1 ms at 96 ppi, one knob under 0.1 ms.
 //   editor_bench [--quick]
 #include <windows.h>
 #include <psapi.h>
@@ -44,9 +45,12 @@ void Repaints(TTestPlug* p, int ppi, double roundSeconds, int rounds) {
   TDIB one(knob->Width(), knob->Height(), 32);
   const double single =
       benchtiming::BestSecondsPerCall([&] { PaintControlToDIB(knob, one, 0, 0); }, roundSeconds, rounds);
-  std::printf("  %3d ppi (%3d x %3d): full repaint %7.3f ms%s   one knob %7.3f ms%s\n", ppi, panel->Width(),
-              panel->Height(), all * 1e3, ppi == 96 ? " (aim: under 1)  " : "                 ", single * 1e3,
-              ppi == 96 ? " (aim: under 0.1)" : "");
+  // As the window repaints it: the panel and bevel beneath the knob's rectangle, then the knob.
+  const double inWindow =
+      benchtiming::BestSecondsPerCall([&] { PaintWindowToDIB(knob, one, 0, 0); }, roundSeconds, rounds);
+  std::printf("  %3d ppi (%3d x %3d): full repaint %7.3f ms%s   one knob %7.3f ms%s   with what lies beneath %7.3f ms\n",
+              ppi, panel->Width(), panel->Height(), all * 1e3, ppi == 96 ? " (aim: under 1)  " : "                 ",
+              single * 1e3, ppi == 96 ? " (aim: under 0.1)" : "                ", inWindow * 1e3);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // Paint time of one editor knob (the Threshold knob: gauge rail, bevelled cap, long
-// pointer) into its bitmap at 96 and 192 pixels per inch, at rest and under full hover,
-// the drawing alone (without the control base's paint set-up), and the measuring pass
-// that finds its outside rectangle. Prints microseconds per
-// paint (best of several rounds). Aim: under 50 microseconds at 96 ppi. Never fails on
-// speed.
+// pointer) into its bitmap at 96 and 192 pixels per inch, at rest, under full hover and
+// turning (a new value every paint, one pixel of a drag apart), the drawing alone (without the
+// control base's paint set-up), and the measuring pass that finds its outside
+// rectangle; then the same paints with every part drawn (the draw cache off). Prints
+// microseconds per paint (best of several rounds). Aim: under 50 microseconds at 96
+// ppi. Never fails on speed.
 //   knob_bench [--quick]
 #include <windows.h>
 
@@ -45,6 +46,13 @@ void DrawOnce(void* p) {
   PaintWheel(*c->Knob, c->DIB);
 }
 
+void TurnOnce(void* p) {
+  auto* c = static_cast<TCase*>(p);
+  // Three steps: what one pixel of a drag moves the Threshold knob.
+  c->Knob->SetValue(c->Knob->Value() <= -597 ? 0 : c->Knob->Value() - 3);
+  PaintControlToDIB(c->Knob, *c->DIB, 0, 0);
+}
+
 void MeasureOnce(void* p) { static_cast<TCase*>(p)->Knob->UpdateOutsideRect(); }
 
 }  // namespace
@@ -66,13 +74,28 @@ int main(int argc, char** argv) {
     TDIB dib(o.Right, o.Bottom, 32);
     TCase c{knob, &dib};
     SetFancyAnimations(0);
-    const double rest = BestMicroseconds(rounds, perRound, PaintOnce, &c);
-    knob->StartFX(true);
-    const double hover = BestMicroseconds(rounds, perRound, PaintOnce, &c);
-    const double measure = BestMicroseconds(rounds, perRound, MeasureOnce, &c);
-    const double draw = BestMicroseconds(rounds, perRound, DrawOnce, &c);
-    std::printf("  %3d ppi (%2d x %2d): at rest %7.1f   hovered %7.1f   drawing only %7.1f   measuring pass %5.1f%s\n",
-                ppi, knob->Width(), knob->Height(), rest, hover, draw, measure, ppi == 96 ? "   (aim: under 50)" : "");
+    for (bool cache : {true, false}) {
+      SetWheelDrawCache(cache);
+      knob->StartFX(false);
+      knob->SetValue(-200);
+      const double rest = BestMicroseconds(rounds, perRound, PaintOnce, &c);
+      const double turning = BestMicroseconds(rounds, perRound, TurnOnce, &c);
+      knob->StartFX(true);
+      knob->SetValue(-200);
+      const double hover = BestMicroseconds(rounds, perRound, PaintOnce, &c);
+      const double draw = BestMicroseconds(rounds, perRound, DrawOnce, &c);
+      if (cache) {
+        const double measure = BestMicroseconds(rounds, perRound, MeasureOnce, &c);
+        std::printf("  %3d ppi (%2d x %2d): at rest %6.1f   hovered %6.1f   turning %6.1f   drawing only %6.1f   "
+                    "measuring pass %4.1f%s\n",
+                    ppi, knob->Width(), knob->Height(), rest, hover, turning, draw, measure,
+                    ppi == 96 ? "   (aim: under 50)" : "");
+      } else {
+        std::printf("      everything drawn: at rest %6.1f   hovered %6.1f   turning %6.1f   drawing only %6.1f\n", rest,
+                    hover, turning, draw);
+      }
+    }
+    SetWheelDrawCache(true);
     delete knob;
   }
   vcl::FinalizeUnits();
