@@ -490,6 +490,7 @@ void PaintWheel(TVectorWheel& Wheel, TDIB* DIB);
 // them. Off, every paint draws everything; either way the cache is emptied.
 void SetWheelDrawCache(bool On);
 bool WheelDrawCache();
+size_t WheelDrawCacheBytes();
 
 class TVectorWheel : public TBaseVectorWheel {
   VCL_DECLARE_CLASS(TVectorWheel, TBaseVectorWheel)

@@ -356,7 +356,11 @@ class TDrawGroup {
   bool Usable = false;  // false: drawn directly every time
   uint64_t LastUse = 0;
 
-  size_t Bytes() const { return sizeof(*this) + program_.capacity() * sizeof(uint32_t); }
+  size_t Bytes() const {
+    return sizeof(*this) + program_.capacity() * sizeof(uint32_t) + kinds_.capacity() + colors_.capacity() * 4;
+  }
+  // Larger than this, a group is drawn directly (a huge knob would crowd out the rest).
+  static constexpr size_t kMaxBytes = 128u << 10;
 
   // Turns the layers (one value per pixel of Box for each operation) into the program:
   // per row, runs of pixels with their final values (an operation overwrote them) and
@@ -476,9 +480,7 @@ class TDrawGroupCache {
     groups_.push_back(std::move(g));
     TDrawGroup* added = groups_.back().get();
     for (;;) {
-      size_t bytes = 0;
-      for (auto& e : groups_) bytes += e->Bytes();
-      if (groups_.size() <= kMaxGroups && bytes <= kMaxBytes) break;
+      if (groups_.size() <= kMaxGroups && Bytes() <= kMaxBytes) break;
       auto oldest = std::min_element(groups_.begin(), groups_.end(),
                                      [](auto& a, auto& b) { return a->LastUse < b->LastUse; });
       if (oldest->get() == added) break;
@@ -487,6 +489,11 @@ class TDrawGroupCache {
     return added;
   }
   void Clear() { groups_.clear(); }
+  size_t Bytes() const {
+    size_t bytes = 0;
+    for (auto& e : groups_) bytes += e->Bytes();
+    return bytes;
+  }
 
  private:
   static constexpr size_t kMaxGroups = 24, kMaxBytes = 512u << 10;
@@ -701,7 +708,7 @@ class TPainter {
   // so that an animation does not fill the cache), else drawn directly.
   template <class F>
   void Group(const TGroupKey& Key, bool Capture, F&& Draw) {
-    if (!groups_ || !Key.Valid()) return Draw();
+    if (!groups_ || !Key.Valid() || !d_->NormalAccessors32()) return Draw();
     TDrawGroup* g = DrawGroups().Find(Key);
     if (!g) {
       if (!Capture) return Draw();
@@ -745,7 +752,8 @@ class TPainter {
     if (!c.Failed && !c.Recorder.Failed && c.Kinds.size() <= 32 && scratch.PixelMode() == pmNormal && scratch.BlendPixelProc == RecordBlend &&
         scratch.SetPixelProc == RecordSet) {
       g->Compile(c.Kinds, c.Colors, c.Layers);
-      g->Usable = true;
+      g->Usable = g->Bytes() <= TDrawGroup::kMaxBytes;
+      if (!g->Usable) g->Compile({}, {}, {});
     }
     return DrawGroups().Add(std::move(g));
   }
@@ -1638,6 +1646,8 @@ void SetWheelDrawCache(bool On) {
 }
 
 bool WheelDrawCache() { return gDrawCache; }
+
+size_t WheelDrawCacheBytes() { return DrawGroups().Bytes(); }
 
 void PaintWheel(TVectorWheel& Wheel, TDIB* DIB) {
   if (Wheel.Width() < 2 || Wheel.Height() < 2) return;  // no radius to draw with

@@ -1,10 +1,11 @@
 // Paint time of one editor knob (the Threshold knob: gauge rail, bevelled cap, long
-// pointer) into its bitmap at 96 and 192 pixels per inch, at rest, under full hover and
-// turning (a new value every paint, one pixel of a drag apart), the drawing alone (without the
-// control base's paint set-up), and the measuring pass that finds its outside
-// rectangle; then the same paints with every part drawn (the draw cache off). Prints
-// microseconds per paint (best of several rounds). Aim: under 50 microseconds at 96
-// ppi. Never fails on speed.
+// pointer) into its bitmap at 96 and 192 pixels per inch: at rest, under full hover,
+// turning (a new value every paint, one pixel of a drag apart), the drawing alone
+// (without the control base's paint set-up), the measuring pass that finds its outside
+// rectangle, the first paint (which keeps the parts that do not depend on the value)
+// and the bytes kept; then the same paints with every part drawn (the draw cache off).
+// Prints microseconds per paint (best of several rounds). Aim: under 50 microseconds at
+// 96 ppi. Never fails on speed.
 //   knob_bench [--quick]
 #include <windows.h>
 
@@ -53,6 +54,12 @@ void TurnOnce(void* p) {
   PaintControlToDIB(c->Knob, *c->DIB, 0, 0);
 }
 
+// A paint with nothing kept yet, as after a change of size, colour or density.
+void FirstPaintOnce(void* p) {
+  SetWheelDrawCache(true);
+  PaintOnce(p);
+}
+
 void MeasureOnce(void* p) { static_cast<TCase*>(p)->Knob->UpdateOutsideRect(); }
 
 }  // namespace
@@ -86,10 +93,12 @@ int main(int argc, char** argv) {
       const double draw = BestMicroseconds(rounds, perRound, DrawOnce, &c);
       if (cache) {
         const double measure = BestMicroseconds(rounds, perRound, MeasureOnce, &c);
+        const double first = BestMicroseconds(rounds, perRound / 10, FirstPaintOnce, &c);
         std::printf("  %3d ppi (%2d x %2d): at rest %6.1f   hovered %6.1f   turning %6.1f   drawing only %6.1f   "
                     "measuring pass %4.1f%s\n",
                     ppi, knob->Width(), knob->Height(), rest, hover, turning, draw, measure,
                     ppi == 96 ? "   (aim: under 50)" : "");
+        std::printf("      first paint (keeping its parts) %6.1f   kept: %zu bytes\n", first, WheelDrawCacheBytes());
       } else {
         std::printf("      everything drawn: at rest %6.1f   hovered %6.1f   turning %6.1f   drawing only %6.1f\n", rest,
                     hover, turning, draw);

@@ -559,6 +559,35 @@ TEST(WheelPicture, KeptPartsOfTheDrawingGiveTheSameBytesAsDrawingEverything) {
   EXPECT_TRUE(WheelDrawCache());
 }
 
+TEST(WheelPicture, TheDrawCacheStaysBoundedAndAHugeKnobStillDrawsItsBytes) {
+  SetWheelDrawCache(true);
+  for (int size = 20; size <= 260; size += 8) {
+    TKnobPicture p(192);
+    AsThreshold(p.knob);
+    p.knob->SetBounds(0, 0, size, size);
+    p.Render();
+    EXPECT_LE(WheelDrawCacheBytes(), 512u << 10) << size;
+  }
+  EXPECT_GT(WheelDrawCacheBytes(), 0u);
+  // Its groups are too large to keep: drawn directly, the same bytes either way.
+  TKnobPicture p;
+  AsThreshold(p.knob);
+  p.knob->SetBounds(0, 0, 400, 380);
+  p.knob->SetValue(-150);
+  const std::vector<TDIB*> kept = PaintsOnNoise(p.knob, {-150});
+  SetWheelDrawCache(false);
+  const std::vector<TDIB*> direct = PaintsOnNoise(p.knob, {-150});
+  SetWheelDrawCache(true);
+  for (size_t k = 0; k < direct.size(); ++k) {
+    for (int y = 0; y < direct[k]->Height(); ++y)
+      ASSERT_EQ(std::memcmp(direct[k]->PixelAddress(0, y), kept[k]->PixelAddress(0, y), 4 * size_t(direct[k]->Width())),
+                0)
+          << "paint " << k << ", row " << y;
+    delete direct[k];
+    delete kept[k];
+  }
+}
+
 }  // namespace
 
 namespace {
