@@ -1,7 +1,8 @@
 // How a TVectorWheel draws: the geometry of one paint, then pause marks, rail (with its
 // fill and ruler ticks), gear (outline, shadow, textured body), the ring around the cap,
 // the cap's shadow, the cap and the pointer, each in the style chosen for it. A pass
-// without a bitmap only measures how far the drawing reaches beyond the bounds.
+// without a bitmap only measures how far the drawing reaches beyond the bounds. What does
+// not depend on the value is kept between paints and replayed (the cached groups below).
 //
 // Coordinates: bitmap primitives (FillDisc, DrawLine...) take pixel-centre coordinates,
 // paths of the rasterizer take pixel-square coordinates, half a pixel further; every
@@ -295,16 +296,20 @@ TRampCache& Ramps() {
 // ---- Cached groups of drawing -------------------------------------------------------------
 //
 // Most of a knob is drawn the same way whatever its value: the rail's outline and body,
-// the ring around the cap, its shadow and the cap's base. A group of such operations is
-// drawn once into a scratch bitmap, one operation at a time, and kept as what each
-// operation does to each pixel; later paints replay that per pixel over whatever lies
-// beneath, with the very arithmetic the drawing uses, so the result is the same bytes.
+// the ring around the cap, its shadow and most caps (of the bevelled one its base). A
+// group of such operations is drawn once into a scratch bitmap, one operation at a time,
+// and kept as what each operation does to each pixel; later paints replay that per pixel
+// over whatever lies beneath, with the very arithmetic the drawing uses, so the result
+// is the same bytes.
 //
 // Two kinds of operation are kept: a rasterizer path (premultiplied source-over of one
-// source pixel, which is what the path leaves on a cleared buffer) and a bitmap primitive
-// of one opaque colour (d + (c - d) x w / 256, floored, per channel; its weights are
-// caught by accessors of the scratch bitmap). A pixel that an operation overwrites
-// outright keeps only its final value; the others keep every operation's value.
+// source pixel, which is what the path leaves on a cleared buffer; the painter draws
+// through a forwarding rasterizer that takes each path's pixels as it is drawn) and a
+// bitmap primitive of one opaque colour (d + (c - d) x w / 256, floored, per channel; its
+// weights are caught by accessors of the scratch bitmap). Anything else (an additive
+// mode, pixels written some other way) leaves the group to be drawn directly. A pixel
+// that an operation overwrites outright keeps only its final value; the others keep the
+// values of the operations that touch them.
 
 // The rasterizer's source-over: s + d x (255 - alpha of s) / 255, rounded to nearest, two
 // channels at a time.
@@ -507,23 +512,26 @@ TDrawGroupCache& DrawGroups() {
 }
 bool gDrawCache = true;
 
-// Catches the weights a bitmap primitive gives the scratch bitmap while a group is drawn.
+// Catches the weights bitmap primitives give the scratch bitmap while a group is drawn:
+// one layer per colour, and a new one where a pixel would take a second weight (so that
+// every pixel keeps the order of its blends).
 struct TWeightRecorder {
   TRect Box;
-  std::vector<uint32_t>* Weights = nullptr;
-  uint32_t Color = 0;
-  bool Any = false, Failed = false;
+  std::vector<std::vector<uint32_t>> Layers;
+  std::vector<uint32_t> Colors;
+  bool Failed = false;
 
   void Record(int X, int Y, int W, TDIBColor C) {
-    if (X < Box.Left || X >= Box.Right || Y < Box.Top || Y >= Box.Bottom || (Any && C != Color) ||
-        (C >> 24) != 255) {
+    if (X < Box.Left || X >= Box.Right || Y < Box.Top || Y >= Box.Bottom || (C >> 24) != 255) {
       Failed = true;
       return;
     }
-    Color = C, Any = true;
-    uint32_t& w = (*Weights)[size_t(Y - Box.Top) * Box.Width() + (X - Box.Left)];
-    if (w) Failed = true;  // twice in one operation: not one blend
-    w = uint32_t(std::min(W, 256));
+    const size_t i = size_t(Y - Box.Top) * Box.Width() + (X - Box.Left);
+    if (Layers.empty() || Colors.back() != C || Layers.back()[i]) {
+      Layers.emplace_back(size_t(Box.Width()) * Box.Height(), 0);
+      Colors.push_back(C);
+    }
+    Layers.back()[i] = uint32_t(std::min(W, 256));
   }
 };
 TWeightRecorder* gRecorder = nullptr;
@@ -585,8 +593,10 @@ class TPainter {
     if (w_.PauseMarksShown() == 2) PauseMarks();
     Rail();
     if (w_.GearStyle() != VWG_None) Gear();
-    CapBase();
-    Cap();
+    if (!CapGroup())
+      Cap();
+    else if (w_.CapStyle() == VWC_Bevelled)
+      BevelledHighlight();
     Pointer();
   }
 
@@ -652,17 +662,28 @@ class TPainter {
   void SimpleRadial(double x, double y, double r, int index) { o_->ops->SetSimpleRadialGradient(o_, x, y, r, index); }
   void AddMode(bool on) { d_->SetPixelMode(on ? pmAdd : pmNormal); }
 
-  // ---- groups of drawing kept between paints ----
+  // ---- groups of drawing kept between paints (public for the capture rasterizer) ----
+ public:
   struct TCapture {
     TDIB* Scratch;
     TRect Box;
     std::vector<TDrawGroup::TKind> Kinds;
     std::vector<uint32_t> Colors;
     std::vector<std::vector<uint32_t>> Layers;
-    std::vector<uint32_t> Weights;
     TWeightRecorder Recorder;
     bool Failed = false;
   };
+
+  // The rasterizer a group is captured through: every operation goes on to the scratch
+  // bitmap's own, and each one that draws becomes one operation of the group.
+  struct TCaptureRaster {
+    ::TRasterObject Object;  // first: what the painter calls
+    ::TRasterObject* Inner;
+    TPainter* Painter;
+  };
+  static ::TRasterObject* Inner(::TRasterObject* o) { return reinterpret_cast<TCaptureRaster*>(o)->Inner; }
+  static TPainter& PainterOf(::TRasterObject* o) { return *reinterpret_cast<TCaptureRaster*>(o)->Painter; }
+  static const TRasterOps& CaptureOps();
 
   TGroupKey Key(int Group) const {
     TGroupKey k;
@@ -670,39 +691,51 @@ class TPainter {
     return k;
   }
 
-  // Ends one operation of a group being captured: what it left in the scratch bitmap
-  // (a path) or the weights it gave (a primitive) becomes its layer.
-  void Cut(TDrawGroup::TKind Kind) {
+  // Before a path is drawn: the primitives' weights caught since the last path become
+  // their operations (a primitive that wrote pixels itself fails the group).
+  void TakeWeights() {
     if (!capture_) return;
     TCapture& c = *capture_;
-    const TRect& b = c.Box;
-    std::vector<uint32_t> layer(size_t(b.Width()) * b.Height(), 0);
+    if (ScratchToLayer(nullptr)) c.Failed = true;
+    for (size_t k = 0; k < c.Recorder.Layers.size(); ++k) {
+      c.Kinds.push_back(TDrawGroup::Weighted);
+      c.Colors.push_back(c.Recorder.Colors[k]);
+      c.Layers.push_back(std::move(c.Recorder.Layers[k]));
+    }
+    c.Recorder.Layers.clear();
+    c.Recorder.Colors.clear();
+  }
+
+  // After a path is drawn: what it left in the scratch bitmap becomes its operation.
+  void TakePath() {
+    if (!capture_) return;
+    std::vector<uint32_t> layer;
+    if (!ScratchToLayer(&layer)) return;
+    capture_->Kinds.push_back(TDrawGroup::Raster);
+    capture_->Colors.push_back(0);
+    capture_->Layers.push_back(std::move(layer));
+  }
+
+  // Moves the scratch pixels into Layer (when given) and clears them; true when any was set.
+  bool ScratchToLayer(std::vector<uint32_t>* Layer) {
+    const TRect& b = capture_->Box;
     bool drawn = false;
     for (int y = b.Top; y < b.Bottom; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(c.Scratch->PixelAddress(b.Left, y));
+      auto* row = reinterpret_cast<uint32_t*>(capture_->Scratch->PixelAddress(b.Left, y));
       for (int x = 0; x < b.Width(); ++x) {
         if (!row[x]) continue;
-        layer[size_t(y - b.Top) * b.Width() + x] = row[x];
+        if (Layer) {
+          if (Layer->empty()) Layer->assign(size_t(b.Width()) * b.Height(), 0);
+          (*Layer)[size_t(y - b.Top) * b.Width() + x] = row[x];
+        }
         row[x] = 0;
         drawn = true;
       }
     }
-    if (Kind == TDrawGroup::Raster) {
-      if (c.Recorder.Any) c.Failed = true;
-    } else {
-      if (drawn) c.Failed = true;
-      drawn = c.Recorder.Any;
-      layer.swap(c.Weights);
-      c.Weights.assign(layer.size(), 0);
-    }
-    if (drawn) {
-      c.Kinds.push_back(Kind);
-      c.Colors.push_back(c.Recorder.Color);
-      c.Layers.push_back(std::move(layer));
-    }
-    c.Recorder.Any = false;
+    return drawn;
   }
 
+ private:
   // Draws a group of operations that do not depend on the value: replayed from the
   // cache when it is there, captured first when Capture allows it (steady states only,
   // so that an animation does not fill the cache), else drawn directly.
@@ -732,23 +765,22 @@ class TPainter {
     scratch.BlendPixelProc = RecordBlend;
     scratch.SetPixelProc = RecordSet;
     TCapture c{&scratch, box_};
-    c.Weights.assign(size_t(box_.Width()) * box_.Height(), 0);
     c.Recorder.Box = box_;
-    c.Recorder.Weights = &c.Weights;
+    TCaptureRaster proxy{{&CaptureOps()}, so, this};
     TDIB* const d = d_;
     ::TRasterObject* const o = o_;
-    d_ = &scratch, o_ = so, capture_ = &c, gRecorder = &c.Recorder;
+    d_ = &scratch, o_ = &proxy.Object, capture_ = &c, gRecorder = &c.Recorder;
     auto restore = [&] { d_ = d, o_ = o, capture_ = nullptr, gRecorder = nullptr; };
     try {
       Draw();
-      // A path drawn after the last cut still counts; a primitive there fails the group.
-      Cut(TDrawGroup::Raster);
+      TakeWeights();
     } catch (...) {
       restore();
       throw;
     }
     restore();
-    // A changed mode or a refused weight: drawn directly from now on.
+    // A changed mode, a refused weight or pixels set outside any operation: drawn
+    // directly from now on.
     if (!c.Failed && !c.Recorder.Failed && c.Kinds.size() <= 32 && scratch.PixelMode() == pmNormal && scratch.BlendPixelProc == RecordBlend &&
         scratch.SetPixelProc == RecordSet) {
       g->Compile(c.Kinds, c.Colors, c.Layers);
@@ -859,9 +891,7 @@ class TPainter {
     Group(key, true, [&] {
       if (!gap && flat) {
         d_->FillDisc(DC(Shade), float(cx), float(cy), float(K + TL + 0.5), float(K + 0.5 - kHalfDiag), 1);
-        Cut(TDrawGroup::Weighted);
         d_->FillDisc(DC(w_.RailColor()), float(cx), float(cy), float(K + 0.5), 0, 1);
-        Cut(TDrawGroup::Weighted);
         return;
       }
       auto shape = [&] {
@@ -874,13 +904,11 @@ class TPainter {
       if (gapAngle <= kPi / 5 || !gap) {
         d_->FillDisc(DC(Shade), float(cx), float(cy), float(K + TL + 0.5), gap ? 0.0f : float(K + 0.5 - kHalfDiag),
                      1);
-        Cut(TDrawGroup::Weighted);
       } else {
         shape();
         o_->ops->SetOutlineParams(o_, TL, TL + kHalfDiag);
         o_->ops->SetLineColor(o_, RC(Shade));
         o_->ops->DrawPath(o_, 1);
-        Cut(TDrawGroup::Raster);
       }
       // Body.
       shape();
@@ -891,7 +919,6 @@ class TPainter {
         Radial(qx, qy + K, 2 * K, 1.5, 1);
         o_->ops->DrawPath(o_, 0);
       }
-      Cut(TDrawGroup::Raster);
     });
     Ghost(K);
     FillPie(K);
@@ -1243,21 +1270,25 @@ class TPainter {
   }
 
   // ---- cap ----
-  // The ring around the cap, the cap's shadow and, for the bevelled caps, the cap's base:
-  // one group (they depend on the hover level through the cap's radius, not on the value).
-  void CapBase() {
-    const bool ring = w_.CapStyle() != VWC_Nothing, shadow = w_.CapShadowSize() > 0 && !NoCapShadow();
-    const bool base = w_.CapStyle() == VWC_Bevelled && o_;
+  // The ring around the cap, the cap's shadow and the cap, but for the caps that follow
+  // the pointer (of the bevelled one its base): one group (they depend on the hover level,
+  // not on the value). True when the cap was drawn whole.
+  bool CapGroup() {
+    const auto cs = w_.CapStyle();
+    const bool ring = cs != VWC_Nothing, shadow = w_.CapShadowSize() > 0 && !NoCapShadow();
+    const bool cap = o_ && cs != VWC_GearGlass && cs != VWC_LEDRing && cs != VWC_BevelledDezor;
     TGroupKey key = Key(2);
-    key << ring << shadow << base << Gear_() << Out << cx << cy << g_.RingOuter << g_.Ri << g_.Rc << g_.E << LW
-        << w_.CapShadowSize() << C;
+    key << cs << ring << shadow << cap << Gear_() << Out << cx << cy << g_.RingOuter << g_.Ri << g_.Rc << g_.E << LW
+        << w_.CapShadowSize() << C << H << F << X;
     Group(key, X == 0 || X == 1, [&] {
       if (ring) d_->FillDisc(DC(Out), cx, cy, g_.RingOuter, g_.Ri, 1);
-      Cut(TDrawGroup::Weighted);
       if (shadow) CapShadow();
-      Cut(TDrawGroup::Raster);
-      if (base) BevelledBase();
+      if (cap && cs == VWC_Bevelled)
+        BevelledBase();
+      else if (cap)
+        Cap();
     });
+    return cap;
   }
 
   void CapShadow() {
@@ -1275,7 +1306,18 @@ class TPainter {
     if (Gear_()) d_->FillDisc(kBlack, float(cx), float(cy), float(g_.RingOuter), float(g_.Ri), 0.6f);
   }
 
-  void Rim(double e, double k) { d_->RingPath(e, k, qx, qy); }
+  // The rim from k - 0.707 to k + e in the line paint, then the face inside k in the fill
+  // paint (as the bitmap's ring path draws them, through this painter's rasterizer).
+  void Rim(double e, double k) {
+    const double inner = k - 0.70710678118;
+    Reset();
+    o_->ops->AddEllipse(o_, qx, qy, k + e, k + e, 1);
+    o_->ops->AddEllipse(o_, qx, qy, inner, inner, 0);
+    o_->ops->DrawPath(o_, 3);
+    Reset();
+    o_->ops->AddEllipse(o_, qx, qy, k, k, 1);
+    o_->ops->DrawPath(o_, 0);
+  }
 
   // The linear rim ramp from +From to +To along the top half of the cap.
   void RimLinear(double from, double to, double shape = 0) {
@@ -1355,7 +1397,10 @@ class TPainter {
         Rim(E, k);
         break;
       }
-      case VWC_Bevelled: BevelledHighlight(); break;
+      case VWC_Bevelled:
+        BevelledBase();
+        BevelledHighlight();
+        break;
       case VWC_GearGlow: {
         const double ro = Rc + 0.5, rn = ro - 1.5 * LW;
         AddMode(true);
@@ -1488,23 +1533,12 @@ class TPainter {
   // group), each operation cut for the group.
   void BevelledBase() {
     GearRing();
-    Cut(TDrawGroup::Weighted);
     const double Rc = g_.Rc, E = g_.E, kc = g_.Ri - E / 2, a = Luma3(C);
     Shade1(C, 0, 8 * a, -16 * a, -0.5, 1);
     LinearDown(-Rc, Rc, 1);
     Shade1(C, 0, 44 * a, -32 * a, -0.5, 0);
     LinearDown(-Rc, Rc, 0);
-    // The rim, then the face (as RingPath draws them).
-    const double inner = kc - 0.70710678118;
-    Reset();
-    o_->ops->AddEllipse(o_, qx, qy, kc + E, kc + E, 1);
-    o_->ops->AddEllipse(o_, qx, qy, inner, inner, 0);
-    o_->ops->DrawPath(o_, 3);
-    Cut(TDrawGroup::Raster);
-    Reset();
-    o_->ops->AddEllipse(o_, qx, qy, kc, kc, 1);
-    o_->ops->DrawPath(o_, 0);
-    Cut(TDrawGroup::Raster);
+    Rim(E, kc);
   }
 
   // The highlight that follows the pointer.
@@ -1637,6 +1671,106 @@ class TPainter {
   TCapture* capture_ = nullptr;
   vcl::TColor F = 0, C = 0, Shade = 0, G = 0, H = 0, Out = 0;
 };
+
+// The capture rasterizer's table: each operation passed on; the drawing ones end an
+// operation of the group (weights caught before them first, the path's pixels after).
+namespace capture {
+void VANTOR_RASTER_CALL Release(::TRasterObject* self) {
+  (void)self;  // the proxy lives on the stack of the capture
+}
+void VANTOR_RASTER_CALL AttachBuffer(::TRasterObject* self, void* pixels, int32_t width, int32_t height, int32_t bytesPerRow) {
+  TPainter::Inner(self)->ops->AttachBuffer(TPainter::Inner(self), pixels, width, height, bytesPerRow);
+}
+void VANTOR_RASTER_CALL SetFillColor(::TRasterObject* self, uint32_t color) {
+  TPainter::Inner(self)->ops->SetFillColor(TPainter::Inner(self), color);
+}
+void VANTOR_RASTER_CALL SetLineColor(::TRasterObject* self, uint32_t color) {
+  TPainter::Inner(self)->ops->SetLineColor(TPainter::Inner(self), color);
+}
+void VANTOR_RASTER_CALL SetLineWidth(::TRasterObject* self, double width) {
+  TPainter::Inner(self)->ops->SetLineWidth(TPainter::Inner(self), width);
+}
+void VANTOR_RASTER_CALL SetLineJoin(::TRasterObject* self, int32_t join) {
+  TPainter::Inner(self)->ops->SetLineJoin(TPainter::Inner(self), join);
+}
+void VANTOR_RASTER_CALL ResetTransform(::TRasterObject* self) {
+  TPainter::Inner(self)->ops->ResetTransform(TPainter::Inner(self));
+}
+void VANTOR_RASTER_CALL Scale(::TRasterObject* self, double sx, double sy) {
+  TPainter::Inner(self)->ops->Scale(TPainter::Inner(self), sx, sy);
+}
+void VANTOR_RASTER_CALL Translate(::TRasterObject* self, double dx, double dy) {
+  TPainter::Inner(self)->ops->Translate(TPainter::Inner(self), dx, dy);
+}
+void VANTOR_RASTER_CALL ResetPath(::TRasterObject* self) {
+  TPainter::Inner(self)->ops->ResetPath(TPainter::Inner(self));
+}
+void VANTOR_RASTER_CALL MoveTo(::TRasterObject* self, double x, double y) {
+  TPainter::Inner(self)->ops->MoveTo(TPainter::Inner(self), x, y);
+}
+void VANTOR_RASTER_CALL LineTo(::TRasterObject* self, double x, double y) {
+  TPainter::Inner(self)->ops->LineTo(TPainter::Inner(self), x, y);
+}
+void VANTOR_RASTER_CALL ArcTo(::TRasterObject* self, double rx, double ry, double angle, int32_t largeArc, int32_t sweep, double x, double y) {
+  TPainter::Inner(self)->ops->ArcTo(TPainter::Inner(self), rx, ry, angle, largeArc, sweep, x, y);
+}
+void VANTOR_RASTER_CALL CubicTo(::TRasterObject* self, double x1, double y1, double x2, double y2, double x, double y) {
+  TPainter::Inner(self)->ops->CubicTo(TPainter::Inner(self), x1, y1, x2, y2, x, y);
+}
+void VANTOR_RASTER_CALL AddEllipse(::TRasterObject* self, double cx, double cy, double rx, double ry, int32_t direction) {
+  TPainter::Inner(self)->ops->AddEllipse(TPainter::Inner(self), cx, cy, rx, ry, direction);
+}
+void VANTOR_RASTER_CALL ClosePath(::TRasterObject* self) {
+  TPainter::Inner(self)->ops->ClosePath(TPainter::Inner(self));
+}
+void VANTOR_RASTER_CALL DrawPath(::TRasterObject* self, int32_t mode) {
+  TPainter::PainterOf(self).TakeWeights();
+  TPainter::Inner(self)->ops->DrawPath(TPainter::Inner(self), mode);
+  TPainter::PainterOf(self).TakePath();
+}
+uint16_t* VANTOR_RASTER_CALL GradientRamp(::TRasterObject* self, int32_t index) {
+  return TPainter::Inner(self)->ops->GradientRamp(TPainter::Inner(self), index);
+}
+void VANTOR_RASTER_CALL SetLinearGradient(::TRasterObject* self, double x1, double y1, double x2, double y2, int32_t index) {
+  TPainter::Inner(self)->ops->SetLinearGradient(TPainter::Inner(self), x1, y1, x2, y2, index);
+}
+void VANTOR_RASTER_CALL SetSimpleRadialGradient(::TRasterObject* self, double cx, double cy, double radius, int32_t index) {
+  TPainter::Inner(self)->ops->SetSimpleRadialGradient(TPainter::Inner(self), cx, cy, radius, index);
+}
+void VANTOR_RASTER_CALL SetRadialGradient(::TRasterObject* self, double cx, double cy, double radius, int32_t unused1, int32_t unused2, double factor, int32_t index) {
+  TPainter::Inner(self)->ops->SetRadialGradient(TPainter::Inner(self), cx, cy, radius, unused1, unused2, factor, index);
+}
+void VANTOR_RASTER_CALL SetClipBox(::TRasterObject* self, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  TPainter::Inner(self)->ops->SetClipBox(TPainter::Inner(self), left, top, right, bottom);
+}
+int32_t VANTOR_RASTER_CALL HitTest(::TRasterObject* self, double x, double y, int32_t reserved) {
+  return TPainter::Inner(self)->ops->HitTest(TPainter::Inner(self), x, y, reserved);
+}
+void VANTOR_RASTER_CALL SetResolutionScale(::TRasterObject* self, double scale) {
+  TPainter::Inner(self)->ops->SetResolutionScale(TPainter::Inner(self), scale);
+}
+void VANTOR_RASTER_CALL SetOutlineParams(::TRasterObject* self, double offset, double width) {
+  TPainter::Inner(self)->ops->SetOutlineParams(TPainter::Inner(self), offset, width);
+}
+void VANTOR_RASTER_CALL SetLineCap(::TRasterObject* self, int32_t cap) {
+  TPainter::Inner(self)->ops->SetLineCap(TPainter::Inner(self), cap);
+}
+void VANTOR_RASTER_CALL StrokeLine(::TRasterObject* self, double x1, double y1, double x2, double y2) {
+  TPainter::PainterOf(self).TakeWeights();
+  TPainter::Inner(self)->ops->StrokeLine(TPainter::Inner(self), x1, y1, x2, y2);
+  TPainter::PainterOf(self).TakePath();
+}
+void VANTOR_RASTER_CALL FillEllipse(::TRasterObject* self, double cx, double cy, double rx, double ry) {
+  TPainter::PainterOf(self).TakeWeights();
+  TPainter::Inner(self)->ops->FillEllipse(TPainter::Inner(self), cx, cy, rx, ry);
+  TPainter::PainterOf(self).TakePath();
+}
+}  // namespace capture
+
+const TRasterOps& TPainter::CaptureOps() {
+  static const TRasterOps ops = {capture::Release, capture::AttachBuffer, capture::SetFillColor, capture::SetLineColor, capture::SetLineWidth, capture::SetLineJoin, capture::ResetTransform, capture::Scale, capture::Translate, capture::ResetPath, capture::MoveTo, capture::LineTo, capture::ArcTo, capture::CubicTo, capture::AddEllipse, capture::ClosePath, capture::DrawPath, capture::GradientRamp, capture::SetLinearGradient, capture::SetSimpleRadialGradient, capture::SetRadialGradient, capture::SetClipBox, capture::HitTest, capture::SetResolutionScale, capture::SetOutlineParams, capture::SetLineCap, capture::StrokeLine, capture::FillEllipse};
+  return ops;
+}
 
 }  // namespace
 
