@@ -213,7 +213,8 @@ void DecodeWavFrames(const TWavLayout& layout, const uint8_t* bytes, size_t fram
       for (size_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>(Get16(bytes + 2 * i)) * (1.0f / 32768);
       return;
     case TWavEncoding::Float32:
-      std::memcpy(out, bytes, count * sizeof(float));  // little-endian IEEE, as the file
+      // little-endian IEEE, as the file; an empty block may come with null pointers
+      if (count) std::memcpy(out, bytes, count * sizeof(float));
       return;
     default: {
       const size_t step = f.Bits / 8;
