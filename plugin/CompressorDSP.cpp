@@ -523,7 +523,12 @@ struct TOutputStage {
 
   // One frame: from the highpassed pair h and the gain g to the output pair out.
   VANTOR_HOT void Frame(const float* h, float g, float* out) {
-    const float G = Fused ? SmoothFused(g) : SmoothPlain(g);
+    float G;
+    if constexpr (Fused) {
+      G = SmoothFused(g);
+    } else {
+      G = SmoothPlain(g);
+    }
     Output(h, G, out);
   }
 
@@ -537,7 +542,7 @@ struct TOutputStage {
   // x < 0 ? 0 : x in the one instruction (maxss) of this form, which differs only for
   // NaN (then 0; a state that holds one is reset at the end of the block anyway) and
   // -0 (never the result of the expressions here).
-  static VANTOR_HOT float AtLeastZero(float x) { return x > 0 ? x : 0.0f; }
+  static VANTOR_HOT float AtLeastZero(float x) { return std::max(0.0f, x); }
 
   // The same smoothing, peak and release coefficient with fused multiply-adds. The
   // serial chain from one frame's gain to the next is the latency of these few
@@ -564,10 +569,13 @@ struct TOutputStage {
                           ? Fma(HoldReleaseF, Peak - G, G)
                           : static_cast<float>(Fma(HoldKeep, static_cast<double>(G), HoldRelease * Peak));
       Peak = std::max(q, G);
-      // max(Peak - G, 0) is max(q - G, 0) (0 where q < G, as the max makes Peak = G).
-      const float b = AtLeastZero(Vintage ? static_cast<float>((0.707 - G) * 1.414) : q - G);
-      Dyn = AtLeastZero(SpreadExact ? Fma(SpreadF, b, ReleaseF)
-                                    : static_cast<float>(Fma(Spread, static_cast<double>(b), Release)));
+      // Peak - G is q - G where q >= G, else 0 (the max makes Peak = G). The blend is
+      // raised to 0 after the multiply-add rather than before: for b <= 0 the
+      // coefficient is ReleaseF, chosen while the multiply-add runs.
+      const float b = Vintage ? static_cast<float>((0.707 - G) * 1.414) : q - G;
+      const float dyn = AtLeastZero(SpreadExact ? Fma(SpreadF, b, ReleaseF)
+                                                : static_cast<float>(Fma(Spread, static_cast<double>(b), Release)));
+      Dyn = b > 0 ? dyn : ReleaseF;
     } else {
       Dyn = ReleaseF;
     }
