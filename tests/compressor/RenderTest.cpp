@@ -32,6 +32,7 @@ const TSettings kSettings[] = {
     {.Threshold = -450, .Ratio = 20, .Gain = 200, .Attack = 4000, .Release = 4000, .Type = 7},
     {.Threshold = -100, .Ratio = 5, .Gain = -60, .Attack = 150, .Release = 1, .Type = 1},  // upward, 0.5 : 1
     {.Threshold = 0, .Ratio = 10, .Gain = 300, .Attack = 150, .Release = 200, .Type = 0},   // all on the guard
+    {.Threshold = -250, .Ratio = 60, .Gain = 60, .Attack = 0, .Release = 1, .Type = 5},    // shortest release
 };
 
 std::vector<float> Groove(double seconds, int32_t rate = 44100) {
@@ -290,27 +291,30 @@ TEST(Render, AgreesWithThePlainExtendedPrecisionLoop) {
 }
 
 TEST(Render, AgreesWithThePlainLoopAcrossParameterChangesAndRates) {
-  // Parameters change between blocks, as automation does, and the rate is 96 kHz.
-  const std::vector<float> in = Groove(2.0, 96000);
-  for (bool fused : Forms()) {
-    TCompressor fast, plain;
-    fast.SetFusedArithmetic(fused);
-    for (TCompressor* c : {&fast, &plain}) {
-      c->SetSampleRate(96000);
-      c->ResetState();
+  // Parameters change between blocks, as automation does, at a high rate and at a low
+  // one (where the ends of the shortest program-dependent release lie far apart).
+  for (const int32_t rate : {96000, 8000}) {
+    for (bool fused : Forms()) {
+      const std::vector<float> in = Groove(2.0, rate);
+      TCompressor fast, plain;
+      fast.SetFusedArithmetic(fused);
+      for (TCompressor* c : {&fast, &plain}) {
+        c->SetSampleRate(rate);
+        c->ResetState();
+      }
+      const int32_t frames = static_cast<int32_t>(in.size() / 2);
+      std::vector<float> a(in.size()), b(in.size());
+      int step = 0;
+      for (int32_t pos = 0; pos < frames; pos += 777, ++step) {
+        const TSettings& s = kSettings[step % std::size(kSettings)];
+        Configure(fast, s);
+        Configure(plain, s);
+        const int32_t n = std::min(777, frames - pos);
+        fast.Render(&in[2 * pos], &a[2 * pos], n);
+        reference::RenderBlock(plain, &in[2 * pos], &b[2 * pos], n);
+      }
+      EXPECT_LE(Compare(a, b).Worst, 1e-6) << FormName(fused) << " at " << rate << " Hz";
     }
-    const int32_t frames = static_cast<int32_t>(in.size() / 2);
-    std::vector<float> a(in.size()), b(in.size());
-    int step = 0;
-    for (int32_t pos = 0; pos < frames; pos += 777, ++step) {
-      const TSettings& s = kSettings[step % std::size(kSettings)];
-      Configure(fast, s);
-      Configure(plain, s);
-      const int32_t n = std::min(777, frames - pos);
-      fast.Render(&in[2 * pos], &a[2 * pos], n);
-      reference::RenderBlock(plain, &in[2 * pos], &b[2 * pos], n);
-    }
-    EXPECT_LE(Compare(a, b).Worst, 1e-6) << FormName(fused);
   }
 }
 
