@@ -262,13 +262,37 @@ void TCompressor::RecomputeCoefficients() {
 
 namespace {
 
+#if VANTOR_FUSED
+// Helpers of the fused forms. They are only ever inlined into the loops compiled for
+// processors with fused multiply-add (elsewhere the builtins would be library calls).
+
+// Both positive (or zero) and within a factor of two of each other: a - b is exact
+// in float, so b + c (a - b) with a float c is one fused multiply-add of floats,
+// rounded once, as the extended-precision expression is.
+VANTOR_HOT bool Near(float a, float b) { return a <= 2 * b && b <= 2 * a; }
+VANTOR_HOT float Fma(float a, float b, float c) { return __builtin_fmaf(a, b, c); }
+VANTOR_HOT double Fma(double a, double b, double c) { return __builtin_fma(a, b, c); }
+// x < 0 ? 0 : x, but for NaN (then 0; a state that holds one is reset at the end of
+// the block anyway).
+VANTOR_HOT float AtLeastZero(float x) { return std::max(0.0f, x); }
+
+// b + c (a - b) rounded to float, as one extended-precision expression rounds it.
+VANTOR_HOT float Follow(float c, float a, float b) {
+  return Near(a, b) ? Fma(c, a - b, b)
+                    : static_cast<float>(Fma(static_cast<double>(c), static_cast<double>(a) - b, static_cast<double>(b)));
+}
+#endif
+
 // Stage 1, with its state in registers for the length of a block.
+template <bool Fused>
 struct TDetector {
   double DCCoef, DetAttack, DetRelease;
+  float DetAttackF, DetReleaseF;
   float DCStateL, DCPrevL, DCStateR, DCPrevR, Envelope;
 
   TDetector(const TCompressorCoefs& c, const TCompressorState& s)
       : DCCoef(c.DCCoef), DetAttack(c.DetAttackCoef), DetRelease(c.DetReleaseCoef),
+        DetAttackF(c.DetAttackCoef), DetReleaseF(c.DetReleaseCoef),
         DCStateL(s.DCStateL), DCPrevL(s.DCPrevL), DCStateR(s.DCStateR), DCPrevR(s.DCPrevR),
         Envelope(s.Envelope) {
 #if defined(__SSE2__)
@@ -328,6 +352,14 @@ struct TDetector {
     const float lvl = std::max(std::fabs(hL), std::fabs(hR)) + 1e-30f;
 #endif
     // Stereo-linked peak detector.
+#if VANTOR_FUSED
+    if constexpr (Fused) {
+      // Its chain from frame to frame sets the pace once the gain's is short.
+      Envelope = Follow(lvl > Envelope ? DetAttackF : DetReleaseF, Envelope, lvl);
+      *env = Envelope;
+      return;
+    }
+#endif
     const double coef = lvl > Envelope ? DetAttack : DetRelease;
     Envelope = static_cast<float>(lvl + coef * (static_cast<double>(Envelope) - lvl));
     *env = Envelope;
@@ -533,17 +565,6 @@ struct TOutputStage {
   }
 
 #if VANTOR_FUSED
-  // Both positive (or zero) and within a factor of two of each other: a - b is exact
-  // in float, so a + c (b - a) with a float c is one fused multiply-add of floats,
-  // rounded once, as the extended-precision expression is.
-  static VANTOR_HOT bool Near(float a, float b) { return a <= 2 * b && b <= 2 * a; }
-  static VANTOR_HOT float Fma(float a, float b, float c) { return __builtin_fmaf(a, b, c); }
-  static VANTOR_HOT double Fma(double a, double b, double c) { return __builtin_fma(a, b, c); }
-  // x < 0 ? 0 : x in the one instruction (maxss) of this form, which differs only for
-  // NaN (then 0; a state that holds one is reset at the end of the block anyway) and
-  // -0 (never the result of the expressions here).
-  static VANTOR_HOT float AtLeastZero(float x) { return std::max(0.0f, x); }
-
   // The same smoothing, peak and release coefficient with fused multiply-adds. The
   // serial chain from one frame's gain to the next is the latency of these few
   // operations, so where the differences of the operands are exact it stays in
@@ -676,7 +697,7 @@ template <bool Vintage, bool ProgramRelease, bool Fused>
 VANTOR_HOT void RenderFrames(const TCompressorCoefs& coefs, TCompressorState& state, float skipBelow,
                              float skipAbove, const float* source, float* dest, int32_t length) {
   constexpr int32_t kChunk = TCompressor::kChunk;
-  TDetector detect(coefs, state);
+  TDetector<Fused> detect(coefs, state);
   const TGainCurve<Vintage> curve(coefs, skipBelow, skipAbove);
   TOutputStage<Vintage, ProgramRelease, Fused> output(coefs, state);
   const int32_t chunk = length < 2 * kChunk ? (length + 1) / 2 : kChunk;

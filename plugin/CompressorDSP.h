@@ -16,10 +16,11 @@
 // same floats as an extended-precision evaluation (but for results within about 1e-16
 // of a rounding boundary of the float; one expression, the peak of the gain, is
 // evaluated in an equal rearranged form). Where the processor has fused multiply-add,
-// the gain smoothing and the program-dependent release use it: in float where the
-// difference inside an expression is exact (then one rounding, as in extended
-// precision), else in double. No other multiply and add is ever fused, so every
-// build of this code gives the same samples on the same processor.
+// the detector's envelope, the gain smoothing and the program-dependent release use
+// it: in float where the difference inside an expression is exact (then one
+// rounding, as in extended precision), else in double. No other multiply and add is
+// ever fused, so every build of this code gives the same samples on the same
+// processor.
 //
 // UpdateCoefficients sets the floating-point environment it needs (x87: 64-bit
 // precision, round to nearest, exceptions masked; SSE: the same, no flush to zero);
