@@ -128,8 +128,9 @@ class TCompressor {
   float TimeCoef(float t) const;
 
   // The frame loops use fused multiply-add where the processor has it (chosen at
-  // construction). Asking for it where it is missing keeps the plain form; tests
-  // compare both forms with the plain extended-precision loop.
+  // construction). Asking for it where it is missing keeps the plain form. Set before
+  // rendering starts: tests and the benchmark compare both forms with the plain
+  // extended-precision loop.
   static bool FusedArithmeticAvailable();
   void SetFusedArithmetic(bool on) { fused_ = on && FusedArithmeticAvailable(); }
   bool FusedArithmetic() const { return fused_; }
