@@ -5,7 +5,21 @@
 #include <cmath>
 #include <cstring>
 
+// Every multiply-add is written out: a compiler that fused others of its own accord
+// where the processor has the instruction would round differently from one that does
+// not, and the builds of this code must agree bit for bit.
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#endif
+
 #include "plugin/FastMath_p.h"
+
+#if (defined(__i386__) || defined(__x86_64__)) && defined(__GNUC__)
+#include <cpuid.h>
+#define VANTOR_FUSED 1
+#else
+#define VANTOR_FUSED 0
+#endif
 
 namespace vantor {
 
@@ -128,7 +142,7 @@ bool TCompressorState::Finite() const {
 
 // ---- Parameters and thread hand-over --------------------------------------------------
 
-TCompressor::TCompressor() {
+TCompressor::TCompressor() : fused_(FusedArithmeticAvailable()) {
   for (int i = 0; i < kParamCount; ++i) params_[i].store(KnobTable[i].Initial, std::memory_order_relaxed);
 }
 
@@ -248,13 +262,37 @@ void TCompressor::RecomputeCoefficients() {
 
 namespace {
 
+#if VANTOR_FUSED
+// Helpers of the fused forms. They are only ever inlined into the loops compiled for
+// processors with fused multiply-add (elsewhere the builtins would be library calls).
+
+// Both positive (or zero) and within a factor of two of each other: a - b is exact
+// in float, so b + c (a - b) with a float c is one fused multiply-add of floats,
+// rounded once, as the extended-precision expression is.
+VANTOR_HOT bool Near(float a, float b) { return a <= 2 * b && b <= 2 * a; }
+VANTOR_HOT float Fma(float a, float b, float c) { return __builtin_fmaf(a, b, c); }
+VANTOR_HOT double Fma(double a, double b, double c) { return __builtin_fma(a, b, c); }
+// x < 0 ? 0 : x, but for NaN (then 0; a state that holds one is reset at the end of
+// the block anyway).
+VANTOR_HOT float AtLeastZero(float x) { return std::max(0.0f, x); }
+
+// b + c (a - b) rounded to float, as one extended-precision expression rounds it.
+VANTOR_HOT float Follow(float c, float a, float b) {
+  return Near(a, b) ? Fma(c, a - b, b)
+                    : static_cast<float>(Fma(static_cast<double>(c), static_cast<double>(a) - b, static_cast<double>(b)));
+}
+#endif
+
 // Stage 1, with its state in registers for the length of a block.
+template <bool Fused>
 struct TDetector {
   double DCCoef, DetAttack, DetRelease;
+  float DetAttackF, DetReleaseF;
   float DCStateL, DCPrevL, DCStateR, DCPrevR, Envelope;
 
   TDetector(const TCompressorCoefs& c, const TCompressorState& s)
       : DCCoef(c.DCCoef), DetAttack(c.DetAttackCoef), DetRelease(c.DetReleaseCoef),
+        DetAttackF(c.DetAttackCoef), DetReleaseF(c.DetReleaseCoef),
         DCStateL(s.DCStateL), DCPrevL(s.DCPrevL), DCStateR(s.DCStateR), DCPrevR(s.DCPrevR),
         Envelope(s.Envelope) {
 #if defined(__SSE2__)
@@ -314,6 +352,14 @@ struct TDetector {
     const float lvl = std::max(std::fabs(hL), std::fabs(hR)) + 1e-30f;
 #endif
     // Stereo-linked peak detector.
+#if VANTOR_FUSED
+    if constexpr (Fused) {
+      // Its chain from frame to frame sets the pace once the gain's is short.
+      Envelope = Follow(lvl > Envelope ? DetAttackF : DetReleaseF, Envelope, lvl);
+      *env = Envelope;
+      return;
+    }
+#endif
     const double coef = lvl > Envelope ? DetAttack : DetRelease;
     Envelope = static_cast<float>(lvl + coef * (static_cast<double>(Envelope) - lvl));
     *env = Envelope;
@@ -476,10 +522,11 @@ struct TGainCurve {
 // release coefficient is ReleaseCoef from the frame after the first on; PeakGain
 // only matters for the program-dependent types and starts again at 1 whenever the
 // type changes, so it is left alone then.
-template <bool Vintage, bool ProgramRelease>
+template <bool Vintage, bool ProgramRelease, bool Fused>
 struct TOutputStage {
-  double Attack, Release, FastRelease, HoldRelease, HoldKeep;
-  float ReleaseF, Makeup;
+  double Attack, Release, FastRelease, HoldRelease, HoldKeep, Spread;
+  float AttackF, ReleaseF, HoldReleaseF, SpreadF, Makeup;
+  bool SpreadExact;  // FastRelease - Release is a float
   float Smooth, Peak, Dyn, GuardGain, GuardOut, Recovery;
   int32_t Hold, RingPos, DelayPos;
   float* Ring;
@@ -487,7 +534,9 @@ struct TOutputStage {
 
   TOutputStage(const TCompressorCoefs& c, TCompressorState& s)
       : Attack(c.AttackCoef), Release(c.ReleaseCoef), FastRelease(c.FastReleaseCoef),
-        HoldRelease(c.HoldReleaseCoef), HoldKeep(1 - HoldRelease), ReleaseF(c.ReleaseCoef), Makeup(c.MakeupGain),
+        HoldRelease(c.HoldReleaseCoef), HoldKeep(1 - HoldRelease), Spread(FastRelease - Release),
+        AttackF(c.AttackCoef), ReleaseF(c.ReleaseCoef), HoldReleaseF(c.HoldReleaseCoef),
+        SpreadF(c.FastReleaseCoef - c.ReleaseCoef), Makeup(c.MakeupGain), SpreadExact(SpreadF == Spread),
         Smooth(s.SmoothGain), Peak(s.PeakGain), Dyn(s.DynReleaseCoef), GuardGain(s.GuardGain),
         GuardOut(s.GuardOut), Recovery(s.Recovery), Hold(s.HoldCount), RingPos(s.RingPos),
         DelayPos(s.DelayPos), Ring(s.GuardRing), Delay(s.DelayLine) {}
@@ -506,6 +555,58 @@ struct TOutputStage {
 
   // One frame: from the highpassed pair h and the gain g to the output pair out.
   VANTOR_HOT void Frame(const float* h, float g, float* out) {
+    float G;
+    if constexpr (Fused) {
+      G = SmoothFused(g);
+    } else {
+      G = SmoothPlain(g);
+    }
+    Output(h, G, out);
+  }
+
+#if VANTOR_FUSED
+  // The same smoothing, peak and release coefficient with fused multiply-adds. The
+  // serial chain from one frame's gain to the next is the latency of these few
+  // operations, so where the differences of the operands are exact it stays in
+  // float (no conversions at all); elsewhere each expression is one double fused
+  // multiply-add rounded to float.
+  VANTOR_HOT float SmoothFused(float g) {
+    float Ga, Gr;
+    if (Near(g, Smooth)) {
+      const float diff = Smooth - g;
+      Ga = Fma(AttackF, diff, g);
+      Gr = Fma(Dyn, diff, g);
+    } else {
+      const double diff = static_cast<double>(Smooth) - g;
+      Ga = static_cast<float>(Fma(Attack, diff, static_cast<double>(g)));
+      Gr = static_cast<float>(Fma(static_cast<double>(Dyn), diff, static_cast<double>(g)));
+    }
+    const float G = g <= Smooth ? Ga : Gr;
+    Smooth = G;
+    if (ProgramRelease) {
+      // std::max(x, y) is x < y ? y : x: the comparisons of the loop.
+      // The Vintage blend does not read the peak: its one form has no branch.
+      const float q = !Vintage && Near(Peak, G)
+                          ? Fma(HoldReleaseF, Peak - G, G)
+                          : static_cast<float>(Fma(HoldKeep, static_cast<double>(G), HoldRelease * Peak));
+      Peak = std::max(q, G);
+      // Peak - G is q - G where q >= G, else 0 (the max makes Peak = G). The blend is
+      // raised to 0 after the multiply-add rather than before: for b <= 0 the
+      // coefficient is ReleaseF, chosen while the multiply-add runs.
+      const float b = Vintage ? static_cast<float>((0.707 - G) * 1.414) : q - G;
+      const float dyn = AtLeastZero(SpreadExact ? Fma(SpreadF, b, ReleaseF)
+                                                : static_cast<float>(Fma(Spread, static_cast<double>(b), Release)));
+      Dyn = b > 0 ? dyn : ReleaseF;
+    } else {
+      Dyn = ReleaseF;
+    }
+    return G;
+  }
+#else
+  VANTOR_HOT float SmoothFused(float g) { return SmoothPlain(g); }
+#endif
+
+  VANTOR_HOT float SmoothPlain(float g) {
     // Gain smoothing with the program-dependent release.
     const double diff = static_cast<double>(Smooth) - g;
     const float Ga = static_cast<float>(g + Attack * diff);
@@ -527,8 +628,11 @@ struct TOutputStage {
     } else {
       Dyn = ReleaseF;
     }
+    return G;
+  }
 
-    // Output gain.
+  // Output gain, clip guard, ring and delay line.
+  VANTOR_HOT void Output(const float* h, float G, float* out) {
     const float m = G * Makeup;
     const float yL = h[0] * m;
     const float yR = h[1] * m;
@@ -585,36 +689,17 @@ struct TOutputStage {
   }
 };
 
-}  // namespace
-
-void TCompressor::Render(const float* source, float* dest, int32_t length) {
-  if (length <= 0 || !source || !dest) return;
-  if (resetPending_.exchange(false, std::memory_order_acq_rel)) ResetState();
-  if (Dirty.exchange(false, std::memory_order_acquire)) {
-    TFpEnvGuard env;
-    RecomputeCoefficients();
-  }
-  TSseEnvGuard sse;
-  const bool programRelease = Coefs.FastReleaseCoef != Coefs.ReleaseCoef;
-  if (Coefs.Vintage) {
-    programRelease ? RenderBlock<true, true>(source, dest, length)
-                   : RenderBlock<true, false>(source, dest, length);
-  } else {
-    programRelease ? RenderBlock<false, true>(source, dest, length)
-                   : RenderBlock<false, false>(source, dest, length);
-  }
-  if (!State.Finite()) State = TCompressorState();
-}
-
-template <bool Vintage, bool ProgramRelease>
-void TCompressor::RenderBlock(const float* source, float* dest, int32_t length) {
-  TDetector detect(Coefs, State);
-  const TGainCurve<Vintage> curve(Coefs, skipBelow_, skipAbove_);
-  TOutputStage<Vintage, ProgramRelease> output(Coefs, State);
-  // Stages 1 and 3 each wait on their own chains from frame to frame: stage 1 of
-  // chunk c runs in one loop with stage 3 of chunk c - 1, so that the work of each
-  // fills the waits of the other. Two chunks are in flight; a block shorter than two
-  // chunks is split in halves so that it overlaps as well.
+// The frames of a block: stages 1 and 3 each wait on their own chains from frame to
+// frame, so stage 1 of chunk c runs in one loop with stage 3 of chunk c - 1, and the
+// work of each fills the waits of the other. Two chunks are in flight; a block
+// shorter than two chunks is split in halves so that it overlaps as well.
+template <bool Vintage, bool ProgramRelease, bool Fused>
+VANTOR_HOT void RenderFrames(const TCompressorCoefs& coefs, TCompressorState& state, float skipBelow,
+                             float skipAbove, const float* source, float* dest, int32_t length) {
+  constexpr int32_t kChunk = TCompressor::kChunk;
+  TDetector<Fused> detect(coefs, state);
+  const TGainCurve<Vintage> curve(coefs, skipBelow, skipAbove);
+  TOutputStage<Vintage, ProgramRelease, Fused> output(coefs, state);
   const int32_t chunk = length < 2 * kChunk ? (length + 1) / 2 : kChunk;
   float h[2][2 * kChunk];
   float g[2][kChunk];
@@ -644,8 +729,74 @@ void TCompressor::RenderBlock(const float* source, float* dest, int32_t length) 
   }
   float* out = dest + 2 * (length - pending);
   for (int32_t k = 0; k < pending; ++k) output.Frame(h[cur ^ 1] + 2 * k, g[cur ^ 1][k], out + 2 * k);
-  detect.Store(State);
-  output.Store(State);
+  detect.Store(state);
+  output.Store(state);
+}
+
+template <bool Vintage, bool ProgramRelease>
+void RenderPlain(const TCompressorCoefs& coefs, TCompressorState& state, float skipBelow, float skipAbove,
+                 const float* source, float* dest, int32_t length) {
+  RenderFrames<Vintage, ProgramRelease, false>(coefs, state, skipBelow, skipAbove, source, dest, length);
+}
+
+#if VANTOR_FUSED
+// The same loops compiled for processors with fused multiply-add.
+template <bool Vintage, bool ProgramRelease>
+#if defined(__clang__)
+__attribute__((target("fma")))
+#else
+__attribute__((target("fma"), optimize("fp-contract=off")))
+#endif
+void RenderFused(const TCompressorCoefs& coefs, TCompressorState& state, float skipBelow, float skipAbove,
+                 const float* source, float* dest, int32_t length) {
+  RenderFrames<Vintage, ProgramRelease, true>(coefs, state, skipBelow, skipAbove, source, dest, length);
+}
+
+bool DetectFusedArithmetic() {
+  unsigned a, b, c, d;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+  constexpr unsigned kFma = 1u << 12, kOsXsave = 1u << 27, kAvx = 1u << 28;
+  if ((c & (kFma | kOsXsave | kAvx)) != (kFma | kOsXsave | kAvx)) return false;
+  // The system must save the vector registers' wider state that these instructions use.
+  unsigned lo, hi;
+  __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+  return (lo & 6) == 6;
+}
+#else
+template <bool Vintage, bool ProgramRelease>
+void RenderFused(const TCompressorCoefs& coefs, TCompressorState& state, float skipBelow, float skipAbove,
+                 const float* source, float* dest, int32_t length) {
+  RenderPlain<Vintage, ProgramRelease>(coefs, state, skipBelow, skipAbove, source, dest, length);
+}
+bool DetectFusedArithmetic() { return false; }
+#endif
+
+using TRenderFn = void (*)(const TCompressorCoefs&, TCompressorState&, float, float, const float*, float*, int32_t);
+
+// By [fused][Vintage][program-dependent release].
+constexpr TRenderFn kRenderers[2][2][2] = {
+    {{RenderPlain<false, false>, RenderPlain<false, true>}, {RenderPlain<true, false>, RenderPlain<true, true>}},
+    {{RenderFused<false, false>, RenderFused<false, true>}, {RenderFused<true, false>, RenderFused<true, true>}},
+};
+
+}  // namespace
+
+bool TCompressor::FusedArithmeticAvailable() {
+  static const bool available = DetectFusedArithmetic();
+  return available;
+}
+
+void TCompressor::Render(const float* source, float* dest, int32_t length) {
+  if (length <= 0 || !source || !dest) return;
+  if (resetPending_.exchange(false, std::memory_order_acq_rel)) ResetState();
+  if (Dirty.exchange(false, std::memory_order_acquire)) {
+    TFpEnvGuard env;
+    RecomputeCoefficients();
+  }
+  TSseEnvGuard sse;
+  const bool programRelease = Coefs.FastReleaseCoef != Coefs.ReleaseCoef;
+  kRenderers[fused_][Coefs.Vintage][programRelease](Coefs, State, skipBelow_, skipAbove_, source, dest, length);
+  if (!State.Finite()) State = TCompressorState();
 }
 
 }  // namespace vantor

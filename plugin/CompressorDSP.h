@@ -15,12 +15,18 @@
 // with accurate inline logarithm and exponential (FastMath_p.h), which rounds to the
 // same floats as an extended-precision evaluation (but for results within about 1e-16
 // of a rounding boundary of the float; one expression, the peak of the gain, is
-// evaluated in an equal rearranged form). UpdateCoefficients sets the
-// floating-point environment it needs (x87: 64-bit precision, round to nearest,
-// exceptions masked; SSE: the same, no flush to zero); Render sets the SSE part of it
-// for its frame loops, which do no x87 arithmetic, and the whole of it only to
-// recompute the coefficients. Both give the caller back its own control words and
-// flags before returning.
+// evaluated in an equal rearranged form). Where the processor has fused multiply-add,
+// the detector's envelope, the gain smoothing and the program-dependent release use
+// it: in float where the difference inside an expression is exact (then one
+// rounding, as in extended precision), else in double. No other multiply and add is
+// ever fused, so every build of this code gives the same samples on the same
+// processor.
+//
+// UpdateCoefficients sets the floating-point environment it needs (x87: 64-bit
+// precision, round to nearest, exceptions masked; SSE: the same, no flush to zero);
+// Render sets the SSE part of it for its frame loops, which do no x87 arithmetic, and
+// the whole of it only to recompute the coefficients. Both give the caller back its
+// own control words and flags before returning.
 //
 // Hot path: Render's frame loops (a block runs in chunks through three stages, see
 // CompressorDSP.cpp): two transcendental evaluations at most per frame, none far
@@ -121,18 +127,25 @@ class TCompressor {
   // One-pole coefficient covering 90 % of a step in t ms at the current rate.
   float TimeCoef(float t) const;
 
+  // The frame loops use fused multiply-add where the processor has it (chosen at
+  // construction). Asking for it where it is missing keeps the plain form. Set before
+  // rendering starts: tests and the benchmark compare both forms with the plain
+  // extended-precision loop.
+  static bool FusedArithmeticAvailable();
+  void SetFusedArithmetic(bool on) { fused_ = on && FusedArithmeticAvailable(); }
+  bool FusedArithmetic() const { return fused_; }
+
   TCompressorCoefs Coefs;
   TCompressorState State;
 
  private:
   void RecomputeCoefficients();
-  template <bool Vintage, bool ProgramRelease>
-  void RenderBlock(const float* source, float* dest, int32_t length);
 
   std::atomic<int32_t> params_[kParamCount];
   std::atomic<int32_t> sampleRate_{44100};
   std::atomic<bool> resetPending_{false};
   int32_t coefRate_ = 44100;  // the rate of the current coefficients (audio thread)
+  bool fused_ = false;
   // Shortcuts of the gain computer: below skipBelow_ the level is certainly under the
   // knee (gain 1); above skipAbove_ a Vintage knee is certainly passed.
   float skipBelow_ = 0;

@@ -4,7 +4,9 @@
 // the program fails otherwise). Speed figures are printed, never judged: the aims are
 // at least 7 times the baseline, and blocks of 32 at least 70 % of the speed at 512.
 //
-//   compressor_bench [--quick] [--seconds S] [--reps N]   (best of N runs; --quick: 1 s, once)
+//   compressor_bench [--quick] [--seconds S] [--reps N] [--plain]
+//     best of N runs; --quick: 1 s, once; --plain: without fused multiply-add even
+//     where the processor has it
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -60,6 +62,7 @@ double MaxDiff(const std::vector<float>& a, const std::vector<float>& b) {
 int main(int argc, char** argv) {
   double seconds = 5.0;
   int reps = 9;
+  bool fused = TCompressor::FusedArithmeticAvailable();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) {
       seconds = 1.0;
@@ -68,8 +71,10 @@ int main(int argc, char** argv) {
       seconds = std::max(0.1, std::atof(argv[++i]));
     } else if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) {
       reps = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--plain") == 0) {
+      fused = false;
     } else {
-      std::fprintf(stderr, "usage: compressor_bench [--quick] [--seconds S] [--reps N]\n");
+      std::fprintf(stderr, "usage: compressor_bench [--quick] [--seconds S] [--reps N] [--plain]\n");
       return 2;
     }
   }
@@ -79,6 +84,7 @@ int main(int argc, char** argv) {
   const double frames = static_cast<double>(in.size() / 2);
   std::printf("compressor render vs plain extended-precision loop: %.0f s of generated stereo at %d Hz\n", seconds,
               rate);
+  std::printf("frame loops: %s\n", fused ? "fused multiply-add" : "plain (no fused multiply-add)");
   std::printf("%-10s %11s %11s %11s %9s %9s %9s %11s\n", "type", "Mf/s @32", "Mf/s @512", "plain @512",
               "x @32", "x @512", "32/512", "max diff");
   const char* names[8] = {"Hard", "Medium", "Vintage", "Soft", "Hard/R", "Medium/R", "Vintage/R", "Soft/R"};
@@ -96,6 +102,7 @@ int main(int argc, char** argv) {
     const int32_t p[kParamCount] = {-200, 40, 60, 50, 150, type};
     auto fast = [&](const float* s, float* d, int32_t n, int32_t b) {
       TCompressor c;
+      c.SetFusedArithmetic(fused);
       Configure(c, p);
       for (int32_t pos = 0; pos < n; pos += b) c.Render(s + 2 * pos, d + 2 * pos, std::min(b, n - pos));
     };

@@ -32,20 +32,57 @@ const TSettings kSettings[] = {
     {.Threshold = -450, .Ratio = 20, .Gain = 200, .Attack = 4000, .Release = 4000, .Type = 7},
     {.Threshold = -100, .Ratio = 5, .Gain = -60, .Attack = 150, .Release = 1, .Type = 1},  // upward, 0.5 : 1
     {.Threshold = 0, .Ratio = 10, .Gain = 300, .Attack = 150, .Release = 200, .Type = 0},   // all on the guard
+    {.Threshold = -250, .Ratio = 60, .Gain = 60, .Attack = 0, .Release = 1, .Type = 5},    // shortest release
 };
 
 std::vector<float> Groove(double seconds, int32_t rate = 44100) {
   return vantorhost::GenerateGroove(rate, seconds);
 }
 
+// The arithmetic forms of the frame loops this processor runs: plain, and fused
+// multiply-add where it has it.
+std::vector<bool> Forms() {
+  std::vector<bool> forms{false};
+  if (TCompressor::FusedArithmeticAvailable()) forms.push_back(true);
+  return forms;
+}
+const char* FormName(bool fused) { return fused ? "fused" : "plain"; }
+
+// The largest difference of two renders and how many samples differ at all.
+struct TDifference {
+  double Worst = 0;
+  size_t Samples = 0;
+};
+TDifference Compare(const std::vector<float>& a, const std::vector<float>& b) {
+  TDifference d;
+  for (size_t i = 0; i < a.size(); ++i) {
+    d.Worst = std::max(d.Worst, std::fabs(static_cast<double>(a[i]) - b[i]));
+    d.Samples += a[i] != b[i];
+  }
+  return d;
+}
+
 TEST(Render, SilenceGivesExactZerosFromTheFirstFrame) {
   const std::vector<float> silence(2 * 3000, 0.0f);
-  for (const TSettings& s : kSettings) {
-    TCompressor c;
-    Configure(c, s);
-    const std::vector<float> out = RenderAll(c, silence, 256);
-    for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], 0.0f) << "type " << s.Type << " sample " << i;
+  for (bool fused : Forms()) {
+    for (const TSettings& s : kSettings) {
+      TCompressor c;
+      c.SetFusedArithmetic(fused);
+      Configure(c, s);
+      const std::vector<float> out = RenderAll(c, silence, 256);
+      for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], 0.0f) << FormName(fused) << " type " << s.Type << " sample " << i;
+    }
   }
+}
+
+TEST(Render, UsesFusedArithmeticWhereTheProcessorHasIt) {
+  TCompressor c;
+  EXPECT_EQ(c.FusedArithmetic(), TCompressor::FusedArithmeticAvailable());
+  c.SetFusedArithmetic(false);
+  EXPECT_FALSE(c.FusedArithmetic());
+  c.SetFusedArithmetic(true);
+  EXPECT_EQ(c.FusedArithmetic(), TCompressor::FusedArithmeticAvailable()) << "never where it is missing";
 }
 
 TEST(Render, AnImpulseLeavesSixtyFourFramesLaterThroughTheHighpass) {
@@ -125,15 +162,18 @@ TEST(Render, VintageGainIsConstantAboveTheKnee) {
 TEST(Render, VintageWithProgramReleaseRecoversAfterALoudPassage) {
   // Loud, then quiet: with the blend left below 0 the release coefficient would pass 1
   // and the gain would settle near 0.785 for good.
-  TCompressor c;
-  Configure(c, {.Threshold = -200, .Ratio = 40, .Attack = 50, .Release = 1000, .Type = 6});
   const int32_t loud = 44100 / 2, quiet = 44100 * 6;
   const std::vector<float> in =
       Stereo(loud + quiet, [&](int32_t i) { return i < loud ? 0.9f * std::sin(0.05f * i) : 0.0f; });
-  RenderAll(c, in);
-  EXPECT_GT(c.State.SmoothGain, 0.999f);
-  EXPECT_LE(c.State.DynReleaseCoef, c.Coefs.ReleaseCoef);
-  EXPECT_LT(c.State.DynReleaseCoef, 1.0f);
+  for (bool fused : Forms()) {
+    TCompressor c;
+    c.SetFusedArithmetic(fused);
+    Configure(c, {.Threshold = -200, .Ratio = 40, .Attack = 50, .Release = 1000, .Type = 6});
+    RenderAll(c, in);
+    EXPECT_GT(c.State.SmoothGain, 0.999f) << FormName(fused);
+    EXPECT_LE(c.State.DynReleaseCoef, c.Coefs.ReleaseCoef) << FormName(fused);
+    EXPECT_LT(c.State.DynReleaseCoef, 1.0f) << FormName(fused);
+  }
 }
 
 TEST(Render, ANonFiniteSampleCountsAsSilence) {
@@ -162,16 +202,19 @@ TEST(Render, AnAbsurdBlockNeverLeavesTheStateBroken) {
     int32_t ratio;
     float level;
   } cases[] = {{"ratio 0", 0, 0.5f}, {"inputs at the float limit", 40, FLT_MAX}};
-  for (const auto& k : cases) {
-    TCompressor c;
-    Configure(c, {.Threshold = -200, .Ratio = k.ratio, .Type = 5});
-    const std::vector<float> bad = Stereo(512, [&](int32_t i) { return i % 2 ? -k.level : k.level; });
-    RenderAll(c, bad);
-    EXPECT_TRUE(c.State.Finite()) << k.what;
-    c.SetParam(piRatio, 40);
-    const std::vector<float> out = RenderAll(c, Groove(0.3));
-    for (float x : out) ASSERT_TRUE(std::isfinite(x)) << k.what;
-    EXPECT_TRUE(c.State.Finite()) << k.what;
+  for (bool fused : Forms()) {
+    for (const auto& k : cases) {
+      TCompressor c;
+      c.SetFusedArithmetic(fused);
+      Configure(c, {.Threshold = -200, .Ratio = k.ratio, .Type = 5});
+      const std::vector<float> bad = Stereo(512, [&](int32_t i) { return i % 2 ? -k.level : k.level; });
+      RenderAll(c, bad);
+      EXPECT_TRUE(c.State.Finite()) << FormName(fused) << " " << k.what;
+      c.SetParam(piRatio, 40);
+      const std::vector<float> out = RenderAll(c, Groove(0.3));
+      for (float x : out) ASSERT_TRUE(std::isfinite(x)) << FormName(fused) << " " << k.what;
+      EXPECT_TRUE(c.State.Finite()) << FormName(fused) << " " << k.what;
+    }
   }
 }
 
@@ -186,80 +229,93 @@ TEST(Render, AbsurdParametersNeverGiveTheHostANonFiniteSample) {
       {.Threshold = 5000, .Ratio = 40, .Attack = -100, .Release = -1, .Type = 6},
   };
   const std::vector<float> in = Groove(1.0);
-  for (const TSettings& s : absurd) {
-    TCompressor c;
-    Configure(c, s);
-    const std::vector<float> out = RenderAll(c, in);
-    for (size_t i = 0; i < out.size(); ++i)
-      ASSERT_TRUE(std::isfinite(out[i])) << "threshold " << s.Threshold << " gain " << s.Gain << " ratio " << s.Ratio
-                                         << ", sample " << i;
+  for (bool fused : Forms()) {
+    for (const TSettings& s : absurd) {
+      TCompressor c;
+      c.SetFusedArithmetic(fused);
+      Configure(c, s);
+      const std::vector<float> out = RenderAll(c, in);
+      for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_TRUE(std::isfinite(out[i])) << FormName(fused) << " threshold " << s.Threshold << " gain " << s.Gain
+                                           << " ratio " << s.Ratio << ", sample " << i;
+    }
   }
 }
 
 TEST(Render, BlockSizesAndInPlaceBuffersDoNotChangeTheOutput) {
   const std::vector<float> in = Groove(1.0);
-  for (const TSettings& s : {kSettings[0], kSettings[5], kSettings[6]}) {
-    TCompressor whole;
-    Configure(whole, s);
-    const std::vector<float> expected = RenderAll(whole, in, static_cast<int32_t>(in.size() / 2));
-    for (int32_t block : {1, 7, 64, 127, 128, 129, 256, 1000, 4096}) {
-      TCompressor c;
-      Configure(c, s);
-      EXPECT_EQ(RenderAll(c, in, block), expected) << "type " << s.Type << " block " << block;
+  for (bool fused : Forms()) {
+    for (const TSettings& s : {kSettings[0], kSettings[5], kSettings[6]}) {
+      TCompressor whole;
+      whole.SetFusedArithmetic(fused);
+      Configure(whole, s);
+      const std::vector<float> expected = RenderAll(whole, in, static_cast<int32_t>(in.size() / 2));
+      for (int32_t block : {1, 7, 64, 127, 128, 129, 256, 1000, 4096}) {
+        TCompressor c;
+        c.SetFusedArithmetic(fused);
+        Configure(c, s);
+        EXPECT_EQ(RenderAll(c, in, block), expected) << FormName(fused) << " type " << s.Type << " block " << block;
+      }
+      TCompressor inPlace;
+      inPlace.SetFusedArithmetic(fused);
+      Configure(inPlace, s);
+      std::vector<float> buf = in;
+      for (size_t pos = 0; pos < buf.size() / 2; pos += 300) {
+        const int32_t n = static_cast<int32_t>(std::min<size_t>(300, buf.size() / 2 - pos));
+        inPlace.Render(buf.data() + 2 * pos, buf.data() + 2 * pos, n);
+      }
+      EXPECT_EQ(buf, expected) << FormName(fused) << " type " << s.Type << " in place";
     }
-    TCompressor inPlace;
-    Configure(inPlace, s);
-    std::vector<float> buf = in;
-    for (size_t pos = 0; pos < buf.size() / 2; pos += 300) {
-      const int32_t n = static_cast<int32_t>(std::min<size_t>(300, buf.size() / 2 - pos));
-      inPlace.Render(buf.data() + 2 * pos, buf.data() + 2 * pos, n);
-    }
-    EXPECT_EQ(buf, expected) << "type " << s.Type << " in place";
   }
 }
 
+// Both forms stay within 1e-6 of the extended-precision loop on rich material: the
+// groove through every type, the guard working, upward and downward slopes, attack
+// 0 and long times.
 TEST(Render, AgreesWithThePlainExtendedPrecisionLoop) {
   const std::vector<float> in = Groove(3.0);
-  for (const TSettings& s : kSettings) {
-    TCompressor fast, plain;
-    Configure(fast, s);
-    Configure(plain, s);
-    const std::vector<float> a = RenderAll(fast, in, 500);
-    const std::vector<float> b = RenderBlocks(
-        in, 500, [&](const float* src, float* dst, int32_t n) { reference::RenderBlock(plain, src, dst, n); });
-    double worst = 0;
-    size_t differ = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-      worst = std::max(worst, std::fabs(static_cast<double>(a[i]) - b[i]));
-      differ += a[i] != b[i];
+  for (bool fused : Forms()) {
+    for (const TSettings& s : kSettings) {
+      TCompressor fast, plain;
+      fast.SetFusedArithmetic(fused);
+      Configure(fast, s);
+      Configure(plain, s);
+      const std::vector<float> a = RenderAll(fast, in, 500);
+      const std::vector<float> b = RenderBlocks(
+          in, 500, [&](const float* src, float* dst, int32_t n) { reference::RenderBlock(plain, src, dst, n); });
+      const TDifference d = Compare(a, b);
+      EXPECT_LE(d.Worst, 1e-6) << FormName(fused) << " type " << s.Type << " threshold " << s.Threshold << ": "
+                               << d.Samples << " samples differ";
     }
-    EXPECT_LE(worst, 1e-6) << "type " << s.Type << " threshold " << s.Threshold << ": " << differ
-                           << " samples differ";
   }
 }
 
 TEST(Render, AgreesWithThePlainLoopAcrossParameterChangesAndRates) {
-  // Parameters change between blocks, as automation does, and the rate is 96 kHz.
-  const std::vector<float> in = Groove(2.0, 96000);
-  TCompressor fast, plain;
-  for (TCompressor* c : {&fast, &plain}) {
-    c->SetSampleRate(96000);
-    c->ResetState();
+  // Parameters change between blocks, as automation does, at a high rate and at a low
+  // one (where the ends of the shortest program-dependent release lie far apart).
+  for (const int32_t rate : {96000, 8000}) {
+    for (bool fused : Forms()) {
+      const std::vector<float> in = Groove(2.0, rate);
+      TCompressor fast, plain;
+      fast.SetFusedArithmetic(fused);
+      for (TCompressor* c : {&fast, &plain}) {
+        c->SetSampleRate(rate);
+        c->ResetState();
+      }
+      const int32_t frames = static_cast<int32_t>(in.size() / 2);
+      std::vector<float> a(in.size()), b(in.size());
+      int step = 0;
+      for (int32_t pos = 0; pos < frames; pos += 777, ++step) {
+        const TSettings& s = kSettings[step % std::size(kSettings)];
+        Configure(fast, s);
+        Configure(plain, s);
+        const int32_t n = std::min(777, frames - pos);
+        fast.Render(&in[2 * pos], &a[2 * pos], n);
+        reference::RenderBlock(plain, &in[2 * pos], &b[2 * pos], n);
+      }
+      EXPECT_LE(Compare(a, b).Worst, 1e-6) << FormName(fused) << " at " << rate << " Hz";
+    }
   }
-  const int32_t frames = static_cast<int32_t>(in.size() / 2);
-  std::vector<float> a(in.size()), b(in.size());
-  int step = 0;
-  for (int32_t pos = 0; pos < frames; pos += 777, ++step) {
-    const TSettings& s = kSettings[step % std::size(kSettings)];
-    Configure(fast, s);
-    Configure(plain, s);
-    const int32_t n = std::min(777, frames - pos);
-    fast.Render(&in[2 * pos], &a[2 * pos], n);
-    reference::RenderBlock(plain, &in[2 * pos], &b[2 * pos], n);
-  }
-  double worst = 0;
-  for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::fabs(static_cast<double>(a[i]) - b[i]));
-  EXPECT_LE(worst, 1e-6);
 }
 
 TEST(Render, AResetRequestTakesEffectAtTheNextBlock) {
