@@ -2,6 +2,7 @@
 // and the sizing grid under every edge, snapping distances to other forms and to the
 // work area, collapse and maximize keeping the size to come back to, the border's own
 // frame and the form-file properties.
+#include <vector>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -355,34 +356,57 @@ TEST_F(Forms, TheWheelGoesUnderTheMouseAndWaitsForTheCaptureUnlessAsked) {
 }
 
 TEST_F(Forms, ChildFormsTakeTheFocusWhenShownAndHandItOnWhenHidden) {
-  TCustomWPForm* top = Form(100, 100, 400, 300);
-  top->Show();
-  Pump();
-  auto child = [&](int l) {
-    auto* f = new TUnpaintedWPForm(owner);
-    f->SetBorderStyle(vcl::bsNone);
-    f->SetBounds(l, 10, 100, 100);
-    f->SetParent(top);
-    return f;
-  };
-  TUnpaintedWPForm* a = child(10);
-  TUnpaintedWPForm* b = child(150);
-  a->Show();
-  Pump();
-  EXPECT_EQ(GetFocus(), a->Handle());
-  b->Show();
-  Pump();
-  EXPECT_EQ(GetFocus(), b->Handle());
-  EXPECT_EQ(top->ActiveControl(), b);
-  b->Hide();
-  Pump();
-  EXPECT_EQ(GetFocus(), a->Handle()) << "the topmost other visible sibling";
-  // A child form marked never to take the focus by itself leaves it where it is.
-  TUnpaintedWPForm* quiet = child(260);
-  quiet->SetCanvasFlags(quiet->CanvasFlags() | (1u << 14));
-  quiet->Show();
-  Pump();
-  EXPECT_EQ(GetFocus(), a->Handle());
+  // The focus lives only while the top form is the active window; a window of another
+  // test process may take the activation at any moment, so a run it disturbed (seen as
+  // the top form no longer active at a check) is made again on a fresh form.
+  for (int attempt = 0;; ++attempt) {
+    TCustomWPForm* top = Form(100, 100 + attempt, 400, 300);
+    top->Show();
+    SetForegroundWindow(top->Handle());
+    Pump();
+    auto child = [&](int l) {
+      auto* f = new TUnpaintedWPForm(owner);
+      f->SetBorderStyle(vcl::bsNone);
+      f->SetBounds(l, 10, 100, 100);
+      f->SetParent(top);
+      return f;
+    };
+    bool disturbed = false;
+    std::vector<HWND> seen;
+    auto look = [&] {
+      disturbed |= GetActiveWindow() != top->Handle();
+      seen.push_back(GetFocus());
+    };
+    TUnpaintedWPForm* a = child(10);
+    TUnpaintedWPForm* b = child(150);
+    a->Show();
+    Pump();
+    look();
+    b->Show();
+    Pump();
+    look();
+    const bool bActive = top->ActiveControl() == b;
+    b->Hide();
+    Pump();
+    look();
+    // A child form marked never to take the focus by itself leaves it where it is.
+    TUnpaintedWPForm* quiet = child(260);
+    quiet->SetCanvasFlags(quiet->CanvasFlags() | (1u << 14));
+    quiet->Show();
+    Pump();
+    look();
+    if (disturbed && attempt < 4) {
+      top->Hide();
+      continue;
+    }
+    EXPECT_FALSE(disturbed) << "another window kept taking the activation";
+    EXPECT_EQ(seen[0], a->Handle());
+    EXPECT_EQ(seen[1], b->Handle());
+    EXPECT_TRUE(bActive);
+    EXPECT_EQ(seen[2], a->Handle()) << "the topmost other visible sibling";
+    EXPECT_EQ(seen[3], a->Handle());
+    break;
+  }
 }
 
 TEST_F(Forms, NormalInnerBoundsStandForTheRestoredForm) {
