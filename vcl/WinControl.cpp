@@ -807,10 +807,16 @@ bool TWinControl::IsControlMouseMsg(TMessage& m) {
   return true;
 }
 
+// The system keeps one leave request per thread and may drop ours without telling: a
+// request made while the pointer is over another window (a captured move outside) is
+// answered with success under Wine yet sets nothing up. So what is in force is asked
+// (a cheap query), and the request renewed whenever it is not ours.
 void TWinControl::UpdateMouseTracking() {
-  if (trackingLeave_ || !handle_) return;
-  TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, handle_, 0};
-  trackingLeave_ = TrackMouseEvent(&t) != 0;
+  if (!handle_) return;
+  TRACKMOUSEEVENT t{sizeof t, TME_QUERY, nullptr, 0};
+  if (TrackMouseEvent(&t) && t.hwndTrack == handle_ && (t.dwFlags & TME_LEAVE)) return;
+  t = {sizeof t, TME_LEAVE, handle_, 0};
+  TrackMouseEvent(&t);
 }
 
 void TWinControl::WndProc(TMessage& m) {
@@ -876,7 +882,6 @@ void TWinControl::Dispatch(TMessage& m) {
     case WM_MOUSEWHEEL: return WMMouseWheel(m);
     case WM_CONTEXTMENU: return WMContextMenuWin(m);
     case WM_MOUSELEAVE: {
-      trackingLeave_ = false;
       POINT p;
       GetCursorPos(&p);
       TControl* over = FindDragTarget({p.x, p.y}, true);
