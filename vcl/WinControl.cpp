@@ -54,7 +54,7 @@ LRESULT CALLBACK StdWndProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     if (!c) return DefWindowProcW(h, msg, w, l);
     tCreationControl = nullptr;
     c->handle_ = h;
-    SetPropW(h, ControlPropName(), c);
+    RegisterControlWindow(h, c);
   }
   TMessage m{msg, w, l, 0};
   try {
@@ -65,7 +65,7 @@ LRESULT CALLBACK StdWndProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     HandleWindowException(std::runtime_error("unknown exception"));
   }
   if (msg == WM_NCDESTROY) {
-    RemovePropW(h, ControlPropName());
+    UnregisterControlWindow(h, c);
     if (c->handle_ == h) c->handle_ = nullptr;
     c->showing_ = false;
   }
@@ -132,7 +132,9 @@ void TWinControl::CreateParams(TCreateParams& p) {
   p.Height = height_;
   p.WndParent = parent_ ? parent_->Handle() : parentWindow_;
   p.WindowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-  p.WindowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  // The shared system cursor: the same handle every time, loaded once.
+  static const HCURSOR arrow = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  p.WindowClass.hCursor = arrow;
   p.WinClassName = FromAscii(ClassName());
 }
 
@@ -197,6 +199,8 @@ void TWinControl::DestroyWindowHandle() {
   if (!h) return;
   if (GetCapture() == h) ReleaseCapture();
   DestroyWindow(h);
+  // Also when the window's end did not come through this procedure (a subclass).
+  UnregisterControlWindow(h, this);
   handle_ = nullptr;
   showing_ = false;
 }
