@@ -4,7 +4,7 @@
 // each instance adds. Prints its figures; never fails on speed. Aims: later instances
 // under 5 ms, a full repaint under 1 ms at 96 ppi, one knob under 0.1 ms. A later
 // instance's time is also split: the form read from its file (controls, properties,
-// metrics) and its windows. --cycles N only creates and destroys N later instances,
+// metrics) and its windows; and an editor's showing with its first paint is timed. --cycles N only creates and destroys N later instances,
 // printing nothing, for a profiler or a count of the window server's requests.
 //   editor_bench [--quick | --cycles N]
 #include <windows.h>
@@ -67,6 +67,14 @@ void LaterParts(int count) {
   std::printf("  of a later one: form read %.3f ms, its windows %.3f ms\n", readMs, windowsMs);
 }
 
+// The editor shown in the host's window and painted there, in milliseconds.
+double ShowAndPaint(TTestPlug* p, HWND host) {
+  const auto t0 = std::chrono::steady_clock::now();
+  p->HandleCommand(0, 0, reinterpret_cast<intptr_t>(host));
+  UpdateWindow(p->EditorWindow);
+  return Milliseconds(t0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,7 +101,7 @@ int main(int argc, char** argv) {
   auto* first = new TTestPlug(host.Object(), 1);
   const double firstMs = Milliseconds(t0);
   // Shown once, so that what the first paint makes (fonts, cursors) is made.
-  first->HandleCommand(0, 0, reinterpret_cast<intptr_t>(host.MainWindow()));
+  const double firstShownMs = ShowAndPaint(first, host.MainWindow());
   vantorhost::TDevHost::PumpMessages(20);
   first->HandleCommand(0, 0, 0);
   std::vector<TTestPlug*> plugs;
@@ -109,6 +117,14 @@ int main(int argc, char** argv) {
               destroyMs);
   std::printf("  memory per instance: %.1f KiB committed\n", perInstance / 1024);
   LaterParts(later);
+  double laterShownMs = 0;
+  for (int i = 0; i < later; ++i) {
+    auto* p = new TTestPlug(host.Object(), 300 + i);
+    laterShownMs += ShowAndPaint(p, host.MainWindow());
+    p->HandleCommand(0, 0, 0);
+    p->Ops->DestroyInstance(p);
+  }
+  std::printf("  shown with its first paint: first %.2f ms, later %.3f ms each\n", firstShownMs, laterShownMs / later);
   first->Ops->DestroyInstance(first);
 
   std::printf("editor repaints, best of %d rounds\n", rounds);
