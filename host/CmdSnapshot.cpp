@@ -139,7 +139,7 @@ int RunSnapshot(TOptions& options) {
     std::unique_ptr<THover> over;
     if (hover >= 0) {
       over = std::make_unique<THover>(frame.Frame(), frame.EditorWindow(), hover);
-      TDevHost::PumpMessages(400);  // the hover effect fades in over animation ticks
+      TDevHost::PumpMessages(800);  // the hover effect fades in over animation ticks (about half a second)
     }
     TDevHost::PumpMessages(50);
     pixels = TakeEditorSnapshot(*plug, width, height);

@@ -1,6 +1,7 @@
 #include "vcl/Controls.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "vcl/Consts.h"
 #include "vcl/ControlCanvas.h"
@@ -441,7 +442,7 @@ void TControl::Dispatch(TMessage& m) {
     case CM_ENABLEDCHANGED: InvalidateControl(true, false); return;
     case CM_CURSORCHANGED:
       // Shown at once when this control is under the mouse.
-      if (MouseControl() == this || GetCaptureControl() == this) {
+      if (MouseControl() == this || HoldsCapture(this)) {
         TCursor c = Screen()->Cursor() != crDefault ? Screen()->Cursor() : cursor_;
         if (c != crDefault) ::SetCursor(Screen()->Cursors(c));
       }
@@ -515,7 +516,7 @@ void TControl::SendCancelMode(TControl* Sender) {
   }
 }
 
-bool TControl::MouseCapture() const { return GetCaptureControl() == this; }
+bool TControl::MouseCapture() const { return HoldsCapture(this); }
 
 void TControl::SetMouseCapture(bool v) {
   if (v == MouseCapture()) return;
@@ -677,6 +678,16 @@ void SetCaptureControl(TControl* c) {
   SetCapture(w->Handle());
 }
 
+// Asks the system (a round trip to the window server under Wine) only when c may hold
+// the capture: a windowless control through the record, a windowed one with a window.
+bool HoldsCapture(const TControl* c) {
+  if (c != gCaptureControl) {
+    auto* w = dynamic_cast<const TWinControl*>(c);
+    if (!w || !w->HandleAllocated()) return false;
+  }
+  return GetCaptureControl() == c;
+}
+
 TControl* GetCaptureControlRecord() { return gCaptureControl; }
 void ClearCaptureControlRecord() { gCaptureControl = nullptr; }
 
@@ -693,18 +704,44 @@ void SetMouseControl(TControl* c) {
 
 // ---- lookups -------------------------------------------------------------------------------
 
-const wchar_t* ControlPropName() {
-  static const String name = L"VantorControl" + IntToHex(reinterpret_cast<uintptr_t>(FrameworkInstance()), 8);
-  return name.c_str();
+namespace {
+
+struct TWindowTable {
+  SRWLOCK lock = SRWLOCK_INIT;
+  std::unordered_map<HWND, TWinControl*> controls;
+};
+
+// Never destroyed: windows may still be looked up while the process ends.
+TWindowTable& WindowTable() {
+  static auto* table = new TWindowTable;
+  return *table;
+}
+
+}  // namespace
+
+void RegisterControlWindow(HWND h, TWinControl* c) {
+  TWindowTable& t = WindowTable();
+  AcquireSRWLockExclusive(&t.lock);
+  t.controls[h] = c;
+  ReleaseSRWLockExclusive(&t.lock);
+}
+
+void UnregisterControlWindow(HWND h, const TWinControl* c) {
+  TWindowTable& t = WindowTable();
+  AcquireSRWLockExclusive(&t.lock);
+  auto it = t.controls.find(h);
+  if (it != t.controls.end() && it->second == c) t.controls.erase(it);
+  ReleaseSRWLockExclusive(&t.lock);
 }
 
 TWinControl* FindControl(HWND h) {
   if (!h) return nullptr;
-  // Another process's window may carry a property of the same name.
-  DWORD pid = 0;
-  GetWindowThreadProcessId(h, &pid);
-  if (pid != GetCurrentProcessId()) return nullptr;
-  return static_cast<TWinControl*>(GetPropW(h, ControlPropName()));
+  TWindowTable& t = WindowTable();
+  AcquireSRWLockShared(&t.lock);
+  auto it = t.controls.find(h);
+  TWinControl* c = it == t.controls.end() ? nullptr : it->second;
+  ReleaseSRWLockShared(&t.lock);
+  return c;
 }
 
 TWinControl* TWinControl::FromHandle(HWND h) { return FindControl(h); }

@@ -412,7 +412,6 @@ class TWinControl : public TControl {
   int alignLevel_ = 0;
   TPadding padding_;
   TBrush brush_;
-  bool trackingLeave_ = false;
   bool showing_ = false;
 };
 

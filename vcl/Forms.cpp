@@ -213,6 +213,11 @@ void TCustomForm::FrameSize(int& dx, int& dy) const {
   if (Parent() || ParentWindow()) return;
   TCreateParams p;
   const_cast<TCustomForm*>(this)->CreateParams(p);
+  // Without a border of any kind the frame is empty whatever the system's metrics (and
+  // the system is not asked: this runs many times while a form is read).
+  constexpr DWORD kFramed = WS_BORDER | WS_DLGFRAME | WS_THICKFRAME;
+  constexpr DWORD kFramedEx = WS_EX_DLGMODALFRAME | WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_WINDOWEDGE;
+  if (!(p.Style & kFramed) && !(p.ExStyle & kFramedEx)) return;
   RECT r{0, 0, 0, 0};
   AdjustWindowRectEx(&r, p.Style, FALSE, p.ExStyle);
   dx = r.right - r.left;

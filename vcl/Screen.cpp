@@ -101,10 +101,15 @@ void TScreen::SetCursor(TCursor v) {
   if (h && FindControl(h)) SendMessageW(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
 }
 
+// The system density, fixed for the session (a change takes effect at the next sign-in),
+// so the screen is asked once.
 int TScreen::PixelsPerInch() {
-  HDC dc = GetDC(nullptr);
-  int ppi = GetDeviceCaps(dc, LOGPIXELSY);
-  ReleaseDC(nullptr, dc);
+  static const int ppi = [] {
+    HDC dc = GetDC(nullptr);
+    const int v = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    return v;
+  }();
   return ppi > 0 ? ppi : 96;
 }
 

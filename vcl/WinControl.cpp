@@ -54,7 +54,7 @@ LRESULT CALLBACK StdWndProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     if (!c) return DefWindowProcW(h, msg, w, l);
     tCreationControl = nullptr;
     c->handle_ = h;
-    SetPropW(h, ControlPropName(), c);
+    RegisterControlWindow(h, c);
   }
   TMessage m{msg, w, l, 0};
   try {
@@ -65,7 +65,7 @@ LRESULT CALLBACK StdWndProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     HandleWindowException(std::runtime_error("unknown exception"));
   }
   if (msg == WM_NCDESTROY) {
-    RemovePropW(h, ControlPropName());
+    UnregisterControlWindow(h, c);
     if (c->handle_ == h) c->handle_ = nullptr;
     c->showing_ = false;
   }
@@ -132,7 +132,9 @@ void TWinControl::CreateParams(TCreateParams& p) {
   p.Height = height_;
   p.WndParent = parent_ ? parent_->Handle() : parentWindow_;
   p.WindowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
-  p.WindowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  // The shared system cursor: the same handle every time, loaded once.
+  static const HCURSOR arrow = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  p.WindowClass.hCursor = arrow;
   p.WinClassName = FromAscii(ClassName());
 }
 
@@ -197,6 +199,8 @@ void TWinControl::DestroyWindowHandle() {
   if (!h) return;
   if (GetCapture() == h) ReleaseCapture();
   DestroyWindow(h);
+  // Also when the window's end did not come through this procedure (a subclass).
+  UnregisterControlWindow(h, this);
   handle_ = nullptr;
   showing_ = false;
 }
@@ -807,10 +811,16 @@ bool TWinControl::IsControlMouseMsg(TMessage& m) {
   return true;
 }
 
+// The system keeps one leave request per thread and may drop ours without telling: a
+// request made while the pointer is over another window (a captured move outside) is
+// answered with success under Wine yet sets nothing up. So what is in force is asked
+// (a cheap query), and the request renewed whenever it is not ours.
 void TWinControl::UpdateMouseTracking() {
-  if (trackingLeave_ || !handle_) return;
-  TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, handle_, 0};
-  trackingLeave_ = TrackMouseEvent(&t) != 0;
+  if (!handle_) return;
+  TRACKMOUSEEVENT t{sizeof t, TME_QUERY, nullptr, 0};
+  if (TrackMouseEvent(&t) && t.hwndTrack == handle_ && (t.dwFlags & TME_LEAVE)) return;
+  t = {sizeof t, TME_LEAVE, handle_, 0};
+  TrackMouseEvent(&t);
 }
 
 void TWinControl::WndProc(TMessage& m) {
@@ -876,7 +886,6 @@ void TWinControl::Dispatch(TMessage& m) {
     case WM_MOUSEWHEEL: return WMMouseWheel(m);
     case WM_CONTEXTMENU: return WMContextMenuWin(m);
     case WM_MOUSELEAVE: {
-      trackingLeave_ = false;
       POINT p;
       GetCursorPos(&p);
       TControl* over = FindDragTarget({p.x, p.y}, true);
