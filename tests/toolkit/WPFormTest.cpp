@@ -289,20 +289,34 @@ TEST_F(Forms, FormFilesCarryTheFormProperties) {
 }
 
 TEST_F(Forms, ShownWithoutActivationTheActiveWindowStays) {
-  TCustomWPForm* active = Form(100, 100, 200, 100);
-  active->Show();
-  SetActiveWindow(active->Handle());
-  Pump();
-  ASSERT_EQ(GetActiveWindow(), active->Handle());
-  TCustomWPForm* tip = Form(400, 100, 100, 50);
-  tip->ShowNoActivate = true;
-  tip->Show();
-  Pump();
-  EXPECT_TRUE(IsWindowVisible(tip->Handle()));
-  EXPECT_EQ(GetActiveWindow(), active->Handle());
-  tip->BringToFront();
-  Pump();
-  EXPECT_EQ(GetActiveWindow(), active->Handle()) << "raised without activation too";
+  // A window of another test process may take the activation at any moment: our thread
+  // then has no active window at all (a fault here would make the tip active instead),
+  // and the run is made again.
+  for (int attempt = 0;; ++attempt) {
+    TCustomWPForm* active = Form(100, 100 + attempt, 200, 100);
+    active->Show();
+    SetForegroundWindow(active->Handle());
+    SetActiveWindow(active->Handle());
+    Pump();
+    ASSERT_EQ(GetActiveWindow(), active->Handle());
+    TCustomWPForm* tip = Form(400, 100 + attempt, 100, 50);
+    tip->ShowNoActivate = true;
+    tip->Show();
+    Pump();
+    const HWND afterShow = GetActiveWindow();
+    tip->BringToFront();
+    Pump();
+    const HWND afterRaise = GetActiveWindow();
+    if ((afterShow == nullptr || afterRaise == nullptr) && attempt < 4) {
+      active->Hide();
+      tip->Hide();
+      continue;
+    }
+    EXPECT_TRUE(IsWindowVisible(tip->Handle()));
+    EXPECT_EQ(afterShow, active->Handle());
+    EXPECT_EQ(afterRaise, active->Handle()) << "raised without activation too";
+    break;
+  }
 }
 
 TEST_F(Forms, ScalingScalesLimitsBorderAndCaptionSize) {
