@@ -449,8 +449,13 @@ TEST_F(Forms, NormalInnerBoundsStandForTheRestoredForm) {
 }
 
 // While the modal form runs: a right press on its border, then (should that not end the
-// loop) a plain close after a while.
+// loop) a plain close a while after the press was sent. The wait runs from the press, so
+// a loaded machine that is slow to deliver it cannot close the form first; where the
+// press must end the loop, the wait is long, since it ends sooner when things work.
 TUnpaintedWPForm* gModal = nullptr;
+UINT gGiveUpAfter = 0;
+UINT_PTR gGiveUp = 0;
+void CALLBACK GiveUp(HWND, UINT, UINT_PTR id, DWORD);
 void CALLBACK PressOnBorder(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
   // Moved and pressed in one input, so that a test in another process moving the
@@ -464,10 +469,11 @@ void CALLBACK PressOnBorder(HWND, UINT, UINT_PTR id, DWORD) {
   in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_RIGHTDOWN;
   in[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
   SendInput(2, in, sizeof in[0]);
+  gGiveUp = SetTimer(nullptr, 0, gGiveUpAfter, GiveUp);
 }
 void CALLBACK GiveUp(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
-  if (gModal->ModalResult() == vcl::mrNone) gModal->SetModalResult(vcl::mrOk);
+  if (gModal && gModal->ModalResult() == vcl::mrNone) gModal->SetModalResult(vcl::mrOk);
 }
 
 TEST_F(Forms, ARightPressOnTheBorderCancelsTheModalForm) {
@@ -480,11 +486,12 @@ TEST_F(Forms, ARightPressOnTheBorderCancelsTheModalForm) {
     f->SetWindowBorder({6, 6, 6, 6});
     f->CancelModalOnNCRightClick = cancels;
     gModal = f;
+    gGiveUpAfter = cancels ? 5000 : 550;
     const UINT_PTR press = SetTimer(nullptr, 0, 150, PressOnBorder);
-    const UINT_PTR giveUp = SetTimer(nullptr, 0, 700, GiveUp);
     EXPECT_EQ(f->ShowModal(), cancels ? vcl::mrCancel : vcl::mrOk);
     KillTimer(nullptr, press);
-    KillTimer(nullptr, giveUp);
+    if (gGiveUp) KillTimer(nullptr, gGiveUp);
+    gGiveUp = 0;
     Pump(50);
     gModal = nullptr;
   }
