@@ -295,4 +295,217 @@ TEST_F(VectorForms, AGlassFormInsideAParentPaintsLikeAnyForm) {
   EXPECT_EQ(g->WindowDIB(), nullptr);
 }
 
+
+// ---- Moving and sizing ----
+
+class Dragging : public VectorForms {
+ protected:
+  // A sizeable form with a 6-pixel border in the middle of the work area.
+  void SetUp() override {
+    f = Form(300, 200, 200, 150);
+    f->SetWindowBorder({6, 6, 6, 6});
+    f->SetBounds(300, 200, 200, 150);
+    f->ShowNoActivate = true;
+    f->Show();
+    Pump();
+  }
+  // Mouse messages as the system posts them, at a screen point (the form moves under
+  // the mouse, so each is placed from where the form is now).
+  void Post(UINT msg, TPoint screen, WPARAM keys) {
+    const TPoint c{screen.X - f->Left(), screen.Y - f->Top()};
+    PostMessageW(f->Handle(), msg, keys, vcl::PointToLParam(c));
+    Pump();
+  }
+  void Press(TPoint p, WPARAM keys = 0) { Post(WM_LBUTTONDOWN, p, MK_LBUTTON | keys); }
+  void Move(TPoint p, WPARAM keys = 0) { Post(WM_MOUSEMOVE, p, MK_LBUTTON | keys); }
+  void Release(TPoint p) { Post(WM_LBUTTONUP, p, 0); }
+  TVectorForm* f = nullptr;
+};
+
+TEST_F(Dragging, ZonesOfTheBorder) {
+  // Inner area 188 x 138 at (6, 6); corners reach min(188 div 4, 12) = 12 along the
+  // sides, measured inside the inner area.
+  struct {
+    int x, y, zone;
+  } const cases[] = {
+      {100, 75, 0}, {6, 6, 0},      {193, 143, 0},  {2, 75, 1},   {198, 75, 2},   {100, 2, 3},         {100, 148, 6},
+      {2, 2, 4},    {2, 17, 4},     {2, 18, 1},     {17, 2, 4},   {18, 2, 3},     {198, 2, 5},         {2, 148, 7},
+      {182, 2, 5},  {181, 2, 3},    {198, 148, 264}, {182, 145, 264}, {181, 145, 6}, {194, 131, 2},  {194, 132, 264},
+  };
+  for (const auto& c : cases) EXPECT_EQ(f->BorderZoneAt(c.x, c.y), c.zone) << c.x << "," << c.y;
+  TWPControlOptions o = f->Options();
+  o.Include(wpNoMoveFromClient);
+  f->SetOptions(o);
+  EXPECT_EQ(f->BorderZoneAt(100, 75), -2) << "the client area does not move this form";
+  EXPECT_EQ(f->BorderZoneAt(2, 75), 1);
+  f->SetDirectMinMax({100, 0, 100, 800});  // fixed width: no left, right or corner zones
+  EXPECT_EQ(f->BorderZoneAt(2, 75), 0) << "the side border only moves the form";
+  EXPECT_EQ(f->BorderZoneAt(2, 2), 3);
+  EXPECT_EQ(f->BorderZoneAt(198, 148), 6 + 256);
+  f->SetDirectMinMax({100, 100, 100, 100});  // fixed both ways: not resizable
+  EXPECT_EQ(f->BorderZoneAt(2, 2), -2);
+  // The cursor for each zone.
+  const vcl::TCursor cursors[] = {vcl::crDefault, vcl::crSizeWE,   vcl::crSizeWE,   vcl::crSizeNS,  vcl::crSizeNWSE,
+                                  vcl::crSizeNESW, vcl::crSizeNS,  vcl::crSizeNESW, vcl::crSizeNWSE};
+  for (int z = 0; z <= 8; ++z) EXPECT_EQ(TVectorForm::ZoneCursor(z), cursors[z]) << z;
+  EXPECT_EQ(TVectorForm::ZoneCursor(8 + 256), vcl::crSizeNWSE);
+}
+
+TEST_F(Dragging, TheMouseOverTheBorderShowsTheZonesCursor) {
+  const TPoint o{f->Left(), f->Top()};
+  Post(WM_MOUSEMOVE, {o.X + 2, o.Y + 75}, 0);
+  EXPECT_EQ(f->Cursor(), vcl::crSizeWE);
+  Post(WM_MOUSEMOVE, {o.X + 198, o.Y + 148}, 0);
+  EXPECT_EQ(f->Cursor(), vcl::crSizeNWSE);
+  Post(WM_MOUSEMOVE, {o.X + 100, o.Y + 75}, 0);
+  EXPECT_EQ(f->Cursor(), vcl::crDefault);
+}
+
+TEST_F(Dragging, APressInTheClientWaitsForTheDragThreshold) {
+  ASSERT_EQ(DragThreshold, 2);
+  const TPoint o{f->Left(), f->Top()};
+  const TPoint p{o.X + 100, o.Y + 75};
+  Press(p);
+  EXPECT_EQ(f->DragState, 0);
+  Move({p.X + 1, p.Y + 1});
+  EXPECT_EQ(f->DragState, 0) << "one pixel is below the threshold";
+  EXPECT_EQ(f->Left(), o.X);
+  Move({p.X, p.Y - 2});
+  EXPECT_EQ(f->DragState, -1) << "two pixels start the move";
+  EXPECT_EQ(f->Top(), o.Y) << "the form moves from the next step on";
+  Move({p.X + 30, p.Y + 20});
+  EXPECT_EQ(f->Left(), o.X + 30);
+  EXPECT_EQ(f->Top(), o.Y + 20);
+  EXPECT_EQ(f->Width(), 200);
+  Move({p.X - 15, p.Y + 5});
+  EXPECT_EQ(f->Left(), o.X - 15);
+  EXPECT_EQ(f->Top(), o.Y + 5);
+  Release({p.X - 15, p.Y + 5});
+  EXPECT_EQ(f->DragState, -2);
+  Move({p.X + 50, p.Y + 50});
+  EXPECT_EQ(f->Left(), o.X - 15) << "no drag after the release";
+  // A form that is not movable does not follow.
+  TWPControlOptions opts = f->Options();
+  opts.Exclude(wpMovable);
+  f->SetOptions(opts);
+  const TPoint q{f->Left() + 100, f->Top() + 75};
+  Press(q);
+  EXPECT_EQ(f->DragState, -2);
+  Move({q.X + 40, q.Y});
+  EXPECT_EQ(f->Left(), q.X - 100);
+  Release({q.X + 40, q.Y});
+}
+
+TEST_F(Dragging, ATouchPressMovesAtOnce) {
+  const TPoint o{f->Left(), f->Top()};
+  f->MouseDown(vcl::mbLeft, {vcl::ssLeft, vcl::ssTouch}, 100, 75);
+  EXPECT_EQ(f->DragState, -1);
+  f->MouseMove({vcl::ssLeft, vcl::ssTouch}, 101, 75);
+  EXPECT_EQ(f->Left(), o.X + 1) << "no threshold for a finger";
+  f->MouseUp(vcl::mbLeft, {vcl::ssTouch}, 100, 75);
+  EXPECT_EQ(f->DragState, -2);
+  // A touch double tap starts nothing.
+  f->MouseDown(vcl::mbLeft, {vcl::ssLeft, vcl::ssTouch, vcl::ssDouble}, 100, 75);
+  EXPECT_EQ(f->DragState, -2);
+}
+
+TEST_F(Dragging, EdgesAndCornersSizeTheForm) {
+  TFancyLevel level(0);
+  struct {
+    int x, y, dx, dy;
+    TRect want;  // relative to the old bounds: left, top, right, bottom moves
+  } const cases[] = {
+      {2, 75, -20, 7, {-20, 0, 0, 0}},   {198, 75, 25, 7, {0, 0, 25, 0}},  {100, 2, 3, -10, {0, -10, 0, 0}},
+      {100, 148, 3, 12, {0, 0, 0, 12}}, {2, 2, -5, -6, {-5, -6, 0, 0}},  {198, 2, 5, -6, {0, -6, 5, 0}},
+      {2, 148, -5, 6, {-5, 0, 0, 6}},   {198, 148, 9, 11, {0, 0, 9, 11}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    f->SetBounds(300, 200, 200, 150);
+    const TRect before = f->BoundsRect();
+    const TPoint p{before.Left + c.x, before.Top + c.y};
+    Press(p);
+    EXPECT_GE(f->DragState, 1);
+    EXPECT_TRUE(f->BorderHot);
+    EXPECT_EQ(f->BorderGlow, 1.0f) << "without animations the glow is there at once";
+    Move({p.X + c.dx, p.Y + c.dy});
+    const TRect want{before.Left + c.want.Left, before.Top + c.want.Top, before.Right + c.want.Right,
+                     before.Bottom + c.want.Bottom};
+    EXPECT_EQ(f->BoundsRect(), want);
+    EXPECT_EQ(f->Cursor(), TVectorForm::ZoneCursor(f->DragZone));
+    Release({p.X + c.dx, p.Y + c.dy});
+    EXPECT_EQ(f->DragState, -2);
+    EXPECT_FALSE(f->BorderHot);
+    EXPECT_EQ(f->BorderGlow, 0.0f);
+    EXPECT_EQ(f->Cursor(), vcl::crDefault);
+    TRect inner;
+    f->GetInnerRect(inner);
+    EXPECT_EQ(f->RestoreSize(), TPoint(inner.Width(), inner.Height())) << "the new size is the one to come back to";
+  }
+}
+
+TEST_F(Dragging, ShiftKeepsACornerDragSquare) {
+  const TRect before = f->BoundsRect();
+  const TPoint grip{before.Right - 2, before.Bottom - 2};
+  Press(grip, MK_SHIFT);
+  ASSERT_EQ(f->DragState, 8);
+  Move({grip.X + 40, grip.Y - 30}, MK_SHIFT);
+  EXPECT_EQ(f->Width(), 240);
+  EXPECT_EQ(f->Height(), 240) << "the height follows the width";
+  EXPECT_EQ(f->Left(), before.Left);
+  EXPECT_EQ(f->Top(), before.Top);
+  Move({grip.X + 10, grip.Y + 90}, 0);
+  EXPECT_EQ(f->Width(), 210);
+  EXPECT_EQ(f->Height(), 240) << "without Shift the pointer decides both";
+  Release({grip.X + 10, grip.Y + 90});
+  // The top-left corner keeps the bottom edge and squares upward.
+  f->SetBounds(300, 200, 200, 150);
+  Press({302, 202}, MK_SHIFT);
+  ASSERT_EQ(f->DragState, 4);
+  Move({292, 232}, MK_SHIFT);
+  EXPECT_EQ(f->BoundsRect(), TRect(290, 140, 500, 350));
+  Release({292, 232});
+}
+
+TEST_F(Dragging, SizeLimitsHoldWhileDragging) {
+  f->SetMinMax({100, 80, 250, 200});
+  const TRect before = f->BoundsRect();
+  const TPoint grip{before.Right - 2, before.Bottom - 2};
+  Press(grip);
+  Move({grip.X + 300, grip.Y + 300});
+  EXPECT_EQ(f->Width(), 262) << "MinMax is the inner size: 250 + the border";
+  EXPECT_EQ(f->Height(), 212);
+  Move({grip.X - 300, grip.Y - 300});
+  EXPECT_EQ(f->Width(), 112);
+  EXPECT_EQ(f->Height(), 92);
+  EXPECT_EQ(f->Left(), before.Left);
+  Release({grip.X - 300, grip.Y - 300});
+}
+
+TEST_F(Dragging, LosingTheCaptureEndsTheDrag) {
+  const TPoint p{f->Left() + 2, f->Top() + 75};
+  Press(p);
+  ASSERT_EQ(f->DragState, 1);
+  vcltest::THostWindow other(0, 0, 50, 50);
+  SetCapture(other.hwnd);
+  Pump();
+  EXPECT_EQ(f->DragState, -2);
+  EXPECT_FALSE(f->BorderHot);
+  ReleaseCapture();
+}
+
+TEST_F(Dragging, AGripPressExpandsACollapsedForm) {
+  f->SetMinMax({100, 100, 8192, 8192});
+  f->SetCaptionSize({100, 20});
+  f->SetCaptionized(true);
+  ASSERT_TRUE(f->Captionized());
+  EXPECT_EQ(f->Height(), 32);
+  const TPoint grip{f->Left() + f->Width() - 2, f->Top() + f->Height() - 2};
+  Press(grip);
+  EXPECT_EQ(f->DragState, -2) << "no drag: the press expands";
+  EXPECT_FALSE(f->Captionized());
+  EXPECT_EQ(f->Height(), 150);
+  Release(grip);
+}
+
 }  // namespace
