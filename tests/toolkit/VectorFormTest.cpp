@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/TouchTools.h"
 #include "tests/toolkit/QuickControlsTestKit.h"
 #include "toolkit/GlassForm.h"
 #include "toolkit/WPControl.h"
@@ -682,6 +683,54 @@ TEST_F(VectorForms, APlainFormPaintsItsActivityColour) {
   f->Invalidate();
   UpdateWindow(f->Handle());
   EXPECT_EQ(WindowPixel(f->Handle(), 60, 45), RGB(0x60, 0x50, 0x40));
+}
+
+
+// A windowless child that takes touch and records the contacts it is handed.
+class TTouchChild : public TQuickGraphicControl {
+ public:
+  explicit TTouchChild(TComponent* owner) : TQuickGraphicControl(owner) { ControlStyle.Include(vcl::csTouch); }
+  void DoTouch() override {
+    Groups.push_back(TouchEngine->GroupCount());
+    for (int i = 0; TTouchContact* c = TouchEngine->Contact(i); ++i) Seen.push_back(*c);
+  }
+  std::vector<int> Groups;
+  std::vector<TTouchContact> Seen;
+};
+
+TOUCHINPUT Touch(DWORD id, DWORD flags, TPoint screen) {
+  TOUCHINPUT in{};
+  in.x = screen.X * 100 + 25;  // a quarter pixel to the right
+  in.y = screen.Y * 100;
+  in.dwID = id;
+  in.dwFlags = flags;
+  return in;
+}
+
+TEST_F(Dragging, TouchContactsReachChildrenInsideTheBorderAtTheirOwnCoordinates) {
+  ASSERT_NE(TouchEngine, nullptr);
+  SetWindowPos(f->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  auto* child = new TTouchChild(owner);
+  child->SetBounds(16, 16, 50, 40);  // inside the 6-pixel border, in window coordinates
+  child->SetParent(f);
+  constexpr DWORD kDown = TOUCHEVENTF_DOWN | TOUCHEVENTF_INRANGE | TOUCHEVENTF_PRIMARY;
+  constexpr DWORD kUp = TOUCHEVENTF_UP;
+  const TPoint o{f->Left(), f->Top()};
+  // Two fingers on the child, one on the form's border (which takes no contacts).
+  std::vector<TOUCHINPUT> in = {Touch(1, kDown, {o.X + 20, o.Y + 30}), Touch(2, kDown, {o.X + 60, o.Y + 50}),
+                                Touch(3, kDown, {o.X + 2, o.Y + 75})};
+  TouchEngine->ProcessInputs(f, in.data(), static_cast<int>(in.size()));
+  ASSERT_EQ(child->Groups, std::vector<int>{2});
+  ASSERT_EQ(child->Seen.size(), 2u);
+  EXPECT_FLOAT_EQ(child->Seen[0].X, 4.25f) << "the child's own coordinates, with the fraction";
+  EXPECT_FLOAT_EQ(child->Seen[0].Y, 14.0f);
+  EXPECT_TRUE(child->Seen[0].IsFirstOnControl());
+  EXPECT_FALSE(child->Seen[1].IsFirstOnControl());
+  EXPECT_FLOAT_EQ(child->Seen[1].X, 44.25f);
+  EXPECT_EQ(f->DragState, -2) << "contacts alone move nothing: the form moves by touch presses and pans";
+  in = {Touch(1, kUp, {o.X + 20, o.Y + 30}), Touch(2, kUp, {o.X + 60, o.Y + 50}), Touch(3, kUp, {o.X + 2, o.Y + 75})};
+  TouchEngine->ProcessInputs(f, in.data(), static_cast<int>(in.size()));
+  EXPECT_EQ(TouchEngine->ContactCount(), 0);
 }
 
 }  // namespace
