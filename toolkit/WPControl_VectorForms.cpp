@@ -595,6 +595,9 @@ void TVectorForm::MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift, int 
 
 void TVectorForm::DoGesture(const vcl::TGestureEventInfo& EventInfo, bool& Handled) {
   TUnpaintedWPForm::DoGesture(EventInfo, Handled);
+  // A gesture the form's own handler took (a popup scrolling its content by a pan, say)
+  // does not move or size the form as well.
+  if (Handled) return;
   const TDispMetrics* dm = MetricsOf(this);
   const vcl::TPoint p = EventInfo.Location;
   switch (EventInfo.GestureID) {

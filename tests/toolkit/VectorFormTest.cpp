@@ -532,6 +532,8 @@ vcl::TGestureEventInfo Gesture(int id, TPoint at, vcl::TInteractiveGestureFlags 
   return g;
 }
 
+void TakeGesture(void*, TObject*, const vcl::TGestureEventInfo&, bool& handled) { handled = true; }
+
 bool SendGesture(TControl* c, const vcl::TGestureEventInfo& g) {
   return c->Perform(vcl::CM_GESTURE, 0, reinterpret_cast<LPARAM>(&g)) != 0;
 }
@@ -584,6 +586,13 @@ TEST_F(Dragging, APanMovesTheFormOrSizesItFromTheTopCorners) {
   EXPECT_EQ(f->DragState, -2);
   // Other gestures are left to the form's handler.
   EXPECT_FALSE(SendGesture(f, Gesture(vcl::igiZoom, {100, 75})));
+  // A pan the form's handler takes moves nothing.
+  f->OnGesture = vcl::TGestureEvent(&TakeGesture, nullptr);
+  f->SetBounds(300, 200, 200, 150);
+  EXPECT_TRUE(SendGesture(f, Gesture(vcl::igiPan, {100, 75}, {vcl::gfBegin})));
+  SendGesture(f, Gesture(vcl::igiPan, {140, 95}));
+  EXPECT_EQ(f->DragState, -2);
+  EXPECT_EQ(f->BoundsRect(), TRect(300, 200, 500, 350));
 }
 
 TEST_F(Dragging, TheTabletAsksForNoSystemGesturesOverTheBorderOnly) {
