@@ -12,6 +12,7 @@
 #include "tests/toolkit/QuickControlsTestKit.h"
 #include "toolkit/GlassForm.h"
 #include "toolkit/WPControl.h"
+#include "vcl/Filer.h"
 
 namespace {
 
@@ -96,6 +97,24 @@ TEST_F(VectorForms, CreationPresets) {
   auto* g = new TBaseGlassForm(owner);
   EXPECT_EQ(g->Alpha, 255);
   EXPECT_EQ(g->AlphaF, 1.0f);
+}
+
+TEST_F(VectorForms, FormFilesCarryTheStyleAndAClientSizeIsTheWindowsSize) {
+  auto* f = new TVectorForm(owner);
+  f->SetName(L"Pane");
+  f->SetBorderStyle(vcl::bsNone);
+  f->SetClientSize(186, 330);
+  EXPECT_EQ(f->Width(), 186) << "no frame: the client is the whole window, also before it exists";
+  EXPECT_EQ(f->Height(), 330);
+  std::string text = vcl::WriteComponentText(f);
+  EXPECT_EQ(text.find(" Style ="), std::string::npos) << "the default is not stored\n" << text;
+  f->SetStyle(fsFlat);
+  text = vcl::WriteComponentText(f);
+  EXPECT_NE(text.find(" Style = fsFlat"), std::string::npos) << text;
+  auto* again = new TVectorForm(owner);
+  vcl::ReadComponentText(text, again);
+  EXPECT_EQ(again->Style(), fsFlat);
+  EXPECT_EQ(again->Width(), 186);
 }
 
 TEST_F(VectorForms, TheBorderIsPaddingInsideAClientAreaThatIsTheWholeWindow) {
