@@ -1032,9 +1032,11 @@ void TQuickScroller::MouseMove(vcl::TShiftState Shift, int X, int Y) {
       return;
     }
     case 2: {
+      // The motion as previous minus current point: a pointer moving right or down
+      // makes the value grow.
       const POINT motion = ReadRelativeMotion();
-      const double along = orientation_ == trVertical ? motion.y : motion.x;
-      double across = orientation_ == trVertical ? motion.x : motion.y;
+      const double along = -(orientation_ == trVertical ? motion.y : motion.x);
+      double across = -(orientation_ == trVertical ? motion.x : motion.y);
       if (linkedScroller_) {
         TQuickScroller* l = linkedScroller_;
         TControlWatch lw(l);
