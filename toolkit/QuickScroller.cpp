@@ -1225,7 +1225,10 @@ void TQuickScroller::Dispatch(vcl::TMessage& m) {
     default: break;
   }
   TQuickBorderedControl::Dispatch(m);
-  if (m.Msg == WM_SIZE || m.Msg == vcl::CM_ENABLEDCHANGED) UpdateLayout();
+  // The number on the knob sets its smallest length: a new font measures it again.
+  if (m.Msg == WM_SIZE || m.Msg == vcl::CM_ENABLEDCHANGED ||
+      (m.Msg == vcl::CM_FONTCHANGED && options_.Contains(nbShowNumber)))
+    UpdateLayout();
 }
 
 }  // namespace vantor

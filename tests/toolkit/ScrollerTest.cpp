@@ -984,3 +984,51 @@ TEST_F(PlainScroller, TheExtraButtonsPressTheArrows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlainScroller, PagesAndSnappingEndOnWholePages) {
+  // nbSnapToPage: the end of a drag lands on a whole multiple of the page.
+  bar->SetOptions({nbSlideKnob, nbSnapToPage});
+  bar->SetPageSize(25);
+  bar->SetValue(0, 0);
+  const int x = KnobLeft() + 11;
+  in.Press(x, 8);
+  in.Drag(x + 54, 8);  // about 40
+  EXPECT_NEAR(bar->Position(), 54 * 100.0 / 134, 1e-9);
+  in.Release(x + 54, 8);
+  EXPECT_EQ(bar->Position(), 50);
+  // nbPages: one page per knob, a wheel notch is one line (here a page) however far.
+  bar->SetOptions({nbPages, nbHideArrows});
+  bar->SetLineSize(25);
+  EXPECT_EQ(bar->PageCount(), 5);
+  EXPECT_EQ(bar->PagePixels(), 16);
+  EXPECT_EQ(bar->KnobLength(), 16);
+  bar->SetValue(50, 0);
+  in.Wheel(-360);
+  EXPECT_EQ(bar->Position(), 75);
+  bar->SetLineSize(10);
+  in.Wheel(-120);
+  EXPECT_EQ(bar->Position(), 75);  // 85 snaps back to its page
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlainScroller, TheNumberOnTheKnobShowsThePositionAndSetsTheKnobsLength) {
+  bar->SetOptions({nbSlideKnob, nbShowNumber});
+  bar->QuickFont()->SetName(L"P_Normal");  // the knob takes its parent's font
+  int w = 0, h = 0;
+  bar->QuickFont()->TextExtent(L"100", 0, w, h);
+  ASSERT_GT(w, 0) << "no font";
+  EXPECT_EQ(bar->KnobLength(), w + 16);  // as long as the widest number and a margin
+  bar->SetValue(42.4, 0);
+  EXPECT_EQ(bar->KnobText(), L"42");
+  bar->SetValue(57.5, 0);
+  EXPECT_EQ(bar->KnobText(), L"58");
+  bar->SetOptions({nbSlideKnob});
+  EXPECT_EQ(bar->KnobText(), L"");
+}
+
+}  // namespace
