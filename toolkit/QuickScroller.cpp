@@ -453,7 +453,7 @@ void TQuickScroller::CreateArrows() {
   ApplyBtnStyle();
 }
 
-vcl::TColor TQuickScroller::GetBackColor() {
+vcl::TColor TQuickScroller::GetBackColor() const {
   if (style_ == ssSoberOpaque) return Color();
   if (Parent()) return vcl::ColorToRGB(Parent()->Color());
   return static_cast<vcl::TColor>(0xFF000000);

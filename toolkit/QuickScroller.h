@@ -183,7 +183,7 @@ class TQuickScroller : public TQuickBorderedControl {
   // The knob's selection zone under a point along the knob (0 middle, 1 start, 2 end).
   int KnobZoneAt(vcl::TPoint Point, vcl::TShiftState Shift) const;
   void PressAt(vcl::TMouseButton Button, vcl::TShiftState Shift, int Zone, vcl::TPoint Point);
-  virtual vcl::TColor GetBackColor();
+  vcl::TColor GetBackColor() const override;
 
   // ---- state ----
   TQuickScrollerHandle* Knob() const { return knob_; }
