@@ -121,6 +121,10 @@ private:
   void RowLine(const GridRow& row, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2, int32_t sign);
   void RowLineAcross(const GridRow& row, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2, int32_t sign);
   void EdgeRows(const Edge& e, int32_t firstRow, int32_t lastRow);
+  static bool IsShort(const Edge& e);
+  void ShortEdge(const Edge& e);
+  void ShortPiece(const GridRow& row, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2, int32_t sign);
+  void AddCellIf(const GridRow& row, int32_t ex, int32_t cover, int32_t area);
   void AddCell(const GridRow& row, int32_t ex, int32_t cover, int32_t area);
   bool BeginSweep();          // false: nothing to sweep
   void PrepareGrid();
