@@ -157,32 +157,54 @@ void CellRasterizer::RowLineAcross(const GridRow& row, int32_t x1, int32_t fy1, 
   }
 }
 
-// Adds to cell ex and marks it touched only when the cover is not zero (then the area is
-// zero too): the same cells as AddCell behind a test, without the branch.
-inline void CellRasterizer::AddCellIf(const GridRow& row, int32_t ex, int32_t cover, int32_t area) {
-  const uint32_t x = static_cast<uint32_t>(ex - gridLeft_);
-  uint32_t* c = row.cells + 2 * x;
+CellRasterizer::GridView CellRasterizer::View() const {
+  return {const_cast<uint32_t*>(grid_.data()), const_cast<Bits*>(touched_.data()), gridLeft_, bandTop_,
+          2 * static_cast<size_t>(gridWidth_), static_cast<size_t>(bitWords_)};
+}
+
+// Adds to cell (ex, ey) and marks it touched only when the cover is not zero (then the
+// area is zero too): the same cells as AddCell behind a test, without the branch.
+inline void CellRasterizer::AddCellIf(const GridView& g, int32_t ey, int32_t ex, int32_t cover, int32_t area) {
+  const size_t row = static_cast<size_t>(ey - g.top);
+  const uint32_t x = static_cast<uint32_t>(ex - g.left);
+  uint32_t* c = g.cells + row * g.rowCells + 2 * x;
   c[0] += static_cast<uint32_t>(cover);
   c[1] += static_cast<uint32_t>(area);
-  row.bits[x / kBits] |= Bits{cover != 0} << (x % kBits);
+  g.bits[row * g.rowWords + x / kBits] |= Bits{cover != 0} << (x % kBits);
 }
 
 // Edges of a finely flattened curve mostly stay in one or two rows and one or two columns,
-// and whether a given one crosses a boundary is what a branch predictor cannot guess. An
+// and whether a given one crosses a column is what a branch predictor cannot guess. An
 // edge of at most two rows and at most one pixel wide is therefore cut with the arithmetic
-// of EdgeRows and RowLineAcross, done whether or not a boundary is there: an absent cut
-// falls on the edge's end (a row piece of no height, a cell piece of no height), whose
-// cells get nothing and stay untouched.
+// of EdgeRows and RowLineAcross, done whether or not a column boundary is there: an absent
+// cut falls on the piece's end, whose second cell gets nothing and stays untouched.
 inline bool CellRasterizer::IsShort(const Edge& e) {
   const int32_t rows = ((e.y2 - 1) >> kShift) - (e.y1 >> kShift);
   const int64_t dx = static_cast<int64_t>(e.x2) - e.x1;
   return rows <= 1 && dx <= kOne && dx >= -kOne;
 }
 
-// A row piece as RowLine cuts it (x absolute, fy local to the row, fy1 <= fy2), the piece
+// n / d for n < 2^21 and 0 < d <= 2^11 (the heights and widths of short edges) as a
+// product: with m = 2^32 / d rounded up, n x m / 2^32 exceeds n / d by less than
+// n / 2^32 < 1 / d, which never reaches the next whole number.
+inline uint32_t DivShort(uint32_t n, uint32_t d) {
+  struct Table {
+    uint64_t m[2049];
+    constexpr Table() : m{} {
+      for (uint32_t i = 1; i <= 2048; ++i) m[i] = ((uint64_t{1} << 32) + i - 1) / i;
+    }
+  };
+  static constexpr Table table;
+  return static_cast<uint32_t>((n * table.m[d]) >> 32);
+}
+
+// A row piece as RowLine cuts it (x absolute, fy local to row ey, fy1 <= fy2), the piece
 // at most one pixel wide: its first cell up to the column boundary and the rest in the next.
-inline void CellRasterizer::ShortPiece(const GridRow& row, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2,
-                                       int32_t sign) {
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void CellRasterizer::ShortPiece(const GridView& g, int32_t ey, int32_t x1, int32_t fy1, int32_t x2,
+                                       int32_t fy2, int32_t sign) {
   const int32_t ex1 = x1 >> kShift, ex2 = x2 >> kShift;
   const int32_t b1 = ex1 << kShift, b2 = ex2 << kShift;
   const bool cross = ex1 != ex2, right = x2 > x1;
@@ -190,32 +212,34 @@ inline void CellRasterizer::ShortPiece(const GridRow& row, int32_t x1, int32_t f
   const uint32_t adx = static_cast<uint32_t>(right ? x2 - x1 : x1 - x2);
   const uint32_t run = static_cast<uint32_t>(right ? bound - x1 : x1 - bound);
   const uint32_t num = static_cast<uint32_t>(fy2 - fy1) * run + adx / 2;
-  const uint32_t q = num / (cross ? adx : 1u);
+  const uint32_t q = DivShort(num, cross ? adx : 1u);
   const int32_t yb = cross ? fy1 + static_cast<int32_t>(q) : fy2;
   const int32_t xb = cross ? bound : x2;
   const int32_t h1 = sign * (yb - fy1), h2 = sign * (fy2 - yb);
-  AddCellIf(row, ex1, h1, ((x1 - b1) + (xb - b1)) * h1);
-  AddCellIf(row, ex2, h2, ((xb - b2) + (x2 - b2)) * h2);
+  AddCellIf(g, ey, ex1, h1, ((x1 - b1) + (xb - b1)) * h1);
+  AddCellIf(g, ey, ex2, h2, ((xb - b2) + (x2 - b2)) * h2);
 }
 
 // A short edge (IsShort) whose rows are in the grid: its piece in the first row and the
-// rest (possibly nothing) in the second.
-inline void CellRasterizer::ShortEdge(const Edge& e) {
+// rest in the second.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void CellRasterizer::ShortEdge(const GridView& g, const Edge& e) {
   const int32_t x1 = e.x1, y1 = e.y1, x2 = e.x2, y2 = e.y2;
   const int32_t ey1 = y1 >> kShift, ey2 = (y2 - 1) >> kShift;
   const int32_t top1 = ey1 << kShift, top2 = ey2 << kShift;
+  if (ey1 == ey2) {
+    ShortPiece(g, ey1, x1, y1 - top1, x2, y2 - top1, e.sign);
+    return;
+  }
   const uint32_t dy = static_cast<uint32_t>(y2 - y1);
   const bool left = x2 < x1;
   const uint32_t adx = static_cast<uint32_t>(left ? x1 - x2 : x2 - x1);
-  if (ey1 == ey2) {
-    ShortPiece(RowOf(ey1), x1, y1 - top1, x2, y2 - top1, e.sign);
-    return;
-  }
-  const int32_t cy = top2;
-  const int32_t step = static_cast<int32_t>((adx * static_cast<uint32_t>(cy - y1) + dy / 2) / dy);
+  const int32_t step = static_cast<int32_t>(DivShort(adx * static_cast<uint32_t>(top2 - y1) + dy / 2, dy));
   const int32_t nx = left ? x1 - step : x1 + step;
-  ShortPiece(RowOf(ey1), x1, y1 - top1, nx, cy - top1, e.sign);
-  ShortPiece(RowOf(ey2), nx, cy - top2, x2, y2 - top2, e.sign);
+  ShortPiece(g, ey1, x1, y1 - top1, nx, kOne, e.sign);
+  ShortPiece(g, ey2, nx, 0, x2, y2 - top2, e.sign);
 }
 
 // Rows firstRow..lastRow of a canonical edge (y1 < y2) inside the clip, cut at every row
@@ -295,7 +319,7 @@ __attribute__((always_inline))
 #endif
 inline void CellRasterizer::AddEdge(const Edge& e) {
   if (!extents_ && IsShort(e)) {
-    ShortEdge(e);
+    ShortEdge(View(), e);
     return;
   }
   const int32_t ey1 = e.y1 >> kShift;
@@ -308,6 +332,8 @@ inline void CellRasterizer::AddEdge(const Edge& e) {
 }
 
 void CellRasterizer::AddSidesInside(const int32_t* xy, const uint32_t* ends, size_t contours) {
+  const GridView g = View();
+  const bool shortPath = !extents_;
   uint32_t begin = 0;
   for (size_t c = 0; c < contours; ++c) {
     const uint32_t end = ends[c];
@@ -315,10 +341,12 @@ void CellRasterizer::AddSidesInside(const int32_t* xy, const uint32_t* ends, siz
       for (uint32_t i = begin; i < end; ++i) {
         const uint32_t j = i + 1 < end ? i + 1 : begin;
         const int32_t ay = xy[2 * i + 1], by = xy[2 * j + 1];
-        if (ay < by)
-          AddEdge({xy[2 * i], ay, xy[2 * j], by, 1});
-        else if (ay > by)
-          AddEdge({xy[2 * j], by, xy[2 * i], ay, -1});
+        if (ay == by) continue;
+        const Edge e = ay < by ? Edge{xy[2 * i], ay, xy[2 * j], by, 1} : Edge{xy[2 * j], by, xy[2 * i], ay, -1};
+        if (shortPath && IsShort(e))
+          ShortEdge(g, e);
+        else
+          AddEdge(e);
       }
     }
     begin = end;

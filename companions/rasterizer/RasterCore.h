@@ -88,6 +88,15 @@ public:
   template <class RowFn>
   void SweepPolygonsSub(const int32_t* xy, const uint32_t* ends, size_t contours, FillRule rule, RowFn&& row);
 
+  // SweepPolygonsSub for painters to whom a coverage of zero is nothing: each row's runs go
+  // to the sink as they are read off the grid, with no spans built. sink.Covers(y, x, len,
+  // covers) takes a run of the cells edges passed through (its coverages may be zero, and
+  // four bytes from covers are readable however short the run), sink.Fill(y, x, len, cover)
+  // the pixels of one coverage (1..255) between and after them. Rows come top to bottom,
+  // runs left to right; every pixel gets the coverage the spans give it.
+  template <class Sink>
+  void SweepPolygonsSubRuns(const int32_t* xy, const uint32_t* ends, size_t contours, FillRule rule, Sink& sink);
+
   // Converts a coordinate in pixels to sub-pixel units (rounded half up), saturating huge
   // values; NaN becomes 0.
   static int32_t ToSub(double v) {
@@ -121,10 +130,19 @@ private:
   void RowLine(const GridRow& row, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2, int32_t sign);
   void RowLineAcross(const GridRow& row, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2, int32_t sign);
   void EdgeRows(const Edge& e, int32_t firstRow, int32_t lastRow);
+  // The grid as the short-edge path sees it: copied once per shape, so that it stays in
+  // registers while cells are written.
+  struct GridView {
+    uint32_t* cells;
+    Bits* bits;
+    int32_t left, top;
+    size_t rowCells, rowWords;  // per row: 2 x width, bitWords_
+  };
+  GridView View() const;
   static bool IsShort(const Edge& e);
-  void ShortEdge(const Edge& e);
-  void ShortPiece(const GridRow& row, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2, int32_t sign);
-  void AddCellIf(const GridRow& row, int32_t ex, int32_t cover, int32_t area);
+  static void ShortEdge(const GridView& g, const Edge& e);
+  static void ShortPiece(const GridView& g, int32_t ey, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2, int32_t sign);
+  static void AddCellIf(const GridView& g, int32_t ey, int32_t ex, int32_t cover, int32_t area);
   void AddCell(const GridRow& row, int32_t ex, int32_t cover, int32_t area);
   bool BeginSweep();          // false: nothing to sweep
   void PrepareGrid();
@@ -133,6 +151,8 @@ private:
   bool BuildRow(int bandRow, FillRule rule);  // false: the row has no spans
   template <FillRule rule> bool BuildRowFor(int bandRow);
   template <FillRule rule> static int CoverageOf(int64_t raw);
+  template <FillRule rule, class Sink> void ReadRow(int bandRow, Sink& sink);
+  template <FillRule rule, class Sink> void ReadRows(Sink& sink);
 
   std::vector<Edge> edges_;
   bool droppedRight_ = false;  // parts of lines right of the clip were left out

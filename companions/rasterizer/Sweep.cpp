@@ -41,7 +41,8 @@ void CellRasterizer::PrepareGrid() {
   }
   // A row alternates at most between runs of touched cells and gaps.
   if (spans_.size() < static_cast<size_t>(gridWidth_) + 2) spans_.resize(static_cast<size_t>(gridWidth_) + 2);
-  if (covers_.size() < static_cast<size_t>(gridWidth_)) covers_.resize(gridWidth_);
+  // Four bytes past the last coverage stay readable (SweepPolygonsSubRuns).
+  if (covers_.size() < static_cast<size_t>(gridWidth_) + 4) covers_.resize(static_cast<size_t>(gridWidth_) + 4);
 }
 
 bool CellRasterizer::BeginSweep() {
@@ -134,22 +135,6 @@ int CellRasterizer::RasterizeBand(int band) {
   }
   active_.resize(keep);
   return bandLast - bandTop_ + 1;
-}
-
-template <FillRule rule>
-inline int CellRasterizer::CoverageOf(int64_t raw) {
-  constexpr int64_t full = int64_t{1} << (2 * kShift + 1);
-  // Cells count a contour running clockwise on screen negatively.
-  if (rule == FillRule::Positive) raw = raw > 0 ? raw : 0;
-  if (rule == FillRule::Negative) raw = raw < 0 ? -raw : 0;
-  int64_t a = raw < 0 ? -raw : raw;
-  if (rule == FillRule::EvenOdd) {
-    a &= 2 * full - 1;
-    if (a > full) a = 2 * full - a;
-  } else if (a >= full) {
-    return 255;
-  }
-  return static_cast<int>((a * 255 + full / 2) >> (2 * kShift + 1));
 }
 
 // Runs of touched cells become per-pixel coverages (zero coverages trimmed at their ends),
