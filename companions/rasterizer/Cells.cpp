@@ -162,17 +162,6 @@ CellRasterizer::GridView CellRasterizer::View() const {
           2 * static_cast<size_t>(gridWidth_), static_cast<size_t>(bitWords_)};
 }
 
-// Adds to cell (ex, ey) and marks it touched only when the cover is not zero (then the
-// area is zero too): the same cells as AddCell behind a test, without the branch.
-inline void CellRasterizer::AddCellIf(const GridView& g, int32_t ey, int32_t ex, int32_t cover, int32_t area) {
-  const size_t row = static_cast<size_t>(ey - g.top);
-  const uint32_t x = static_cast<uint32_t>(ex - g.left);
-  uint32_t* c = g.cells + row * g.rowCells + 2 * x;
-  c[0] += static_cast<uint32_t>(cover);
-  c[1] += static_cast<uint32_t>(area);
-  g.bits[row * g.rowWords + x / kBits] |= Bits{cover != 0} << (x % kBits);
-}
-
 // Edges of a finely flattened curve mostly stay in one or two rows and one or two columns,
 // and whether a given one crosses a column is what a branch predictor cannot guess. An
 // edge of at most two rows and at most one pixel wide is therefore cut with the arithmetic
@@ -198,8 +187,8 @@ inline uint32_t DivShort(uint32_t n, uint32_t d) {
   return static_cast<uint32_t>((n * table.m[d]) >> 32);
 }
 
-// A row piece as RowLine cuts it (x absolute, fy local to row ey, fy1 <= fy2), the piece
-// at most one pixel wide: its first cell up to the column boundary and the rest in the next.
+// A row piece as RowLine cuts it (x absolute, fy local to row ey, fy1 <= fy2) that spans
+// at most two columns: its first cell up to the column boundary and the rest in the next.
 #if defined(__GNUC__)
 __attribute__((always_inline))
 #endif
@@ -216,8 +205,21 @@ inline void CellRasterizer::ShortPiece(const GridView& g, int32_t ey, int32_t x1
   const int32_t yb = cross ? fy1 + static_cast<int32_t>(q) : fy2;
   const int32_t xb = cross ? bound : x2;
   const int32_t h1 = sign * (yb - fy1), h2 = sign * (fy2 - yb);
-  AddCellIf(g, ey, ex1, h1, ((x1 - b1) + (xb - b1)) * h1);
-  AddCellIf(g, ey, ex2, h2, ((xb - b2) + (x2 - b2)) * h2);
+  const size_t row = static_cast<size_t>(ey - g.top);
+  const uint32_t p1 = static_cast<uint32_t>(ex1 - g.left), p2 = static_cast<uint32_t>(ex2 - g.left);
+  uint32_t* cells = g.cells + row * g.rowCells;
+  cells[2 * p1] += static_cast<uint32_t>(h1);
+  cells[2 * p1 + 1] += static_cast<uint32_t>(((x1 - b1) + (xb - b1)) * h1);
+  cells[2 * p2] += static_cast<uint32_t>(h2);
+  cells[2 * p2 + 1] += static_cast<uint32_t>(((xb - b2) + (x2 - b2)) * h2);
+  // Both cells' touched bits in one store (consecutive edges mark the same word, and each
+  // store waits for the one before), unless the pair straddles two words.
+  const uint32_t lo = std::min(p1, p2);
+  const Bits pair = (Bits{h1 != 0} << (p1 - lo)) | (Bits{h2 != 0} << (p2 - lo));
+  Bits* word = g.bits + row * g.rowWords + lo / kBits;
+  const uint32_t at = lo % kBits;
+  word[0] |= pair << at;
+  if (at == kBits - 1 && pair > 1) word[1] |= 1;
 }
 
 // A short edge (IsShort) whose rows are in the grid: its piece in the first row and the
@@ -242,6 +244,16 @@ inline void CellRasterizer::ShortEdge(const GridView& g, const Edge& e) {
   ShortPiece(g, ey2, nx, 0, x2, y2 - top2, e.sign);
 }
 
+// A row piece of any edge: through ShortPiece when it spans at most two columns.
+inline void CellRasterizer::Piece(const GridView& g, int32_t ey, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2,
+                                  int32_t sign) {
+  const int32_t span = (x2 >> kShift) - (x1 >> kShift);
+  if (!extents_ && span <= 1 && span >= -1)
+    ShortPiece(g, ey, x1, fy1, x2, fy2, sign);
+  else
+    RowLine(RowOf(ey), x1, fy1, x2, fy2, sign);
+}
+
 // Rows firstRow..lastRow of a canonical edge (y1 < y2) inside the clip, cut at every row
 // boundary. The x at the boundary above row ey is x1 + round(dx x (ey - y1) / dy) (rounded
 // away from zero at halves, so the result does not depend on the sign of dx); it is
@@ -249,9 +261,10 @@ inline void CellRasterizer::ShortEdge(const GridView& g, const Edge& e) {
 void CellRasterizer::EdgeRows(const Edge& e, int32_t firstRow, int32_t lastRow) {
   const int32_t x1 = e.x1, y1 = e.y1, x2 = e.x2, y2 = e.y2, sign = e.sign;
   const int32_t ey1 = y1 >> kShift, ey2 = (y2 - 1) >> kShift;
+  const GridView g = View();
   if (ey1 == ey2) {
     const int32_t top = ey1 << kShift;
-    RowLine(RowOf(ey1), x1, y1 - top, x2, y2 - top, sign);
+    Piece(g, ey1, x1, y1 - top, x2, y2 - top, sign);
     return;
   }
   const int32_t from = std::max(ey1, firstRow), to = std::min(ey2, lastRow);
@@ -264,8 +277,8 @@ void CellRasterizer::EdgeRows(const Edge& e, int32_t firstRow, int32_t lastRow) 
     const uint32_t num = static_cast<uint32_t>(adx) * static_cast<uint32_t>((ey2 << kShift) - y1) +
                          static_cast<uint32_t>(dy / 2);
     const int32_t nx = x1 + xs * static_cast<int32_t>(num / static_cast<uint32_t>(dy));
-    RowLine(RowOf(ey1), x1, y1 - (ey1 << kShift), nx, kOne, sign);
-    RowLine(RowOf(ey2), nx, 0, x2, y2 - (ey2 << kShift), sign);
+    Piece(g, ey1, x1, y1 - (ey1 << kShift), nx, kOne, sign);
+    Piece(g, ey2, nx, 0, x2, y2 - (ey2 << kShift), sign);
     return;
   }
   // q: whole sub-pixels of |dx| from the start to the boundary below row `from`; it stays
@@ -293,7 +306,7 @@ void CellRasterizer::EdgeRows(const Edge& e, int32_t firstRow, int32_t lastRow) 
           ++q;
         }
       }
-      RowLine(RowOf(ey), cx, cy - top, nx, ny - top, sign);
+      Piece(g, ey, cx, cy - top, nx, ny - top, sign);
       cx = nx;
       cy = ny;
     }
@@ -325,15 +338,19 @@ inline void CellRasterizer::AddEdge(const Edge& e) {
   const int32_t ey1 = e.y1 >> kShift;
   if (ey1 == (e.y2 - 1) >> kShift) {
     const int32_t top = ey1 << kShift;
-    RowLine(RowOf(ey1), e.x1, e.y1 - top, e.x2, e.y2 - top, e.sign);
+    Piece(View(), ey1, e.x1, e.y1 - top, e.x2, e.y2 - top, e.sign);
     return;
   }
   EdgeRows(e, minY_, maxY_);
 }
 
-void CellRasterizer::AddSidesInside(const int32_t* xy, const uint32_t* ends, size_t contours) {
+void CellRasterizer::AddSidesInside(const int32_t* xy, const uint32_t* ends, size_t contours, bool clipped) {
   const GridView g = View();
   const bool shortPath = !extents_;
+  // Points strictly left of the clip's right edge and within its rows need no clipping.
+  const int64_t L = static_cast<int64_t>(clipL_) << kShift, R = static_cast<int64_t>(clipR_) << kShift;
+  const int64_t T = static_cast<int64_t>(clipT_) << kShift, B = static_cast<int64_t>(clipB_) << kShift;
+  auto within = [&](int32_t x, int32_t y) { return x >= L && x < R && y >= T && y <= B; };
   uint32_t begin = 0;
   for (size_t c = 0; c < contours; ++c) {
     const uint32_t end = ends[c];
@@ -341,6 +358,10 @@ void CellRasterizer::AddSidesInside(const int32_t* xy, const uint32_t* ends, siz
       for (uint32_t i = begin; i < end; ++i) {
         const uint32_t j = i + 1 < end ? i + 1 : begin;
         const int32_t ay = xy[2 * i + 1], by = xy[2 * j + 1];
+        if (clipped && !(within(xy[2 * i], ay) && within(xy[2 * j], by))) {
+          AddLineSub(xy[2 * i], ay, xy[2 * j], by);
+          continue;
+        }
         if (ay == by) continue;
         const Edge e = ay < by ? Edge{xy[2 * i], ay, xy[2 * j], by, 1} : Edge{xy[2 * j], by, xy[2 * i], ay, -1};
         if (shortPath && IsShort(e))

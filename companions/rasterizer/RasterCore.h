@@ -90,10 +90,14 @@ public:
 
   // SweepPolygonsSub for painters to whom a coverage of zero is nothing: each row's runs go
   // to the sink as they are read off the grid, with no spans built. sink.Covers(y, x, len,
-  // covers) takes a run of the cells edges passed through (its coverages may be zero, and
-  // four bytes from covers are readable however short the run), sink.Fill(y, x, len, cover)
-  // the pixels of one coverage (1..255) between and after them. Rows come top to bottom,
-  // runs left to right; every pixel gets the coverage the spans give it.
+  // covers) takes a run of more than four of the cells edges passed through, and
+  // sink.Covers4(y, x, len, four) a run of one to four, their coverages in the bytes of
+  // `four` from the lowest (either may hold coverages of zero); sink.Fill(y, x, len, cover)
+  // takes the pixels of one coverage (1..255) between and after them. Rows come top to
+  // bottom, runs left to right; every pixel gets the coverage the spans give it. A shape
+  // that goes straight into a grid of its box first tells sink.Box(left, top, width, rows)
+  // where its runs will lie, before its cells are made (a painter may fetch those pixels
+  // meanwhile).
   template <class Sink>
   void SweepPolygonsSubRuns(const int32_t* xy, const uint32_t* ends, size_t contours, FillRule rule, Sink& sink);
 
@@ -118,8 +122,9 @@ private:
 
   void PushEdge(const Edge& e);
   void AddEdge(const Edge& e);
-  // Every side of closed polygons that lie inside the clip, into the direct grid.
-  void AddSidesInside(const int32_t* xy, const uint32_t* ends, size_t contours);
+  // Every side of closed polygons into the direct grid; `clipped`: sides reaching out of
+  // the clip go through AddLineSub.
+  void AddSidesInside(const int32_t* xy, const uint32_t* ends, size_t contours, bool clipped);
   // One row of the grid being filled.
   struct GridRow {
     uint32_t* cells;  // cover, area per cell
@@ -142,11 +147,13 @@ private:
   static bool IsShort(const Edge& e);
   static void ShortEdge(const GridView& g, const Edge& e);
   static void ShortPiece(const GridView& g, int32_t ey, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2, int32_t sign);
-  static void AddCellIf(const GridView& g, int32_t ey, int32_t ex, int32_t cover, int32_t area);
+  void Piece(const GridView& g, int32_t ey, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2, int32_t sign);
   void AddCell(const GridRow& row, int32_t ex, int32_t cover, int32_t area);
   bool BeginSweep();          // false: nothing to sweep
   void PrepareGrid();
   bool RasterizeDirect(const int32_t* xy, const uint32_t* ends, size_t contours);
+  bool PlanDirect(const int32_t* xy, const uint32_t* ends, size_t contours, bool& inside);
+  void AddSidesDirect(const int32_t* xy, const uint32_t* ends, size_t contours, bool inside);
   int RasterizeBand(int band);  // rows of the band (its cells are in the grid)
   bool BuildRow(int bandRow, FillRule rule);  // false: the row has no spans
   template <FillRule rule> bool BuildRowFor(int bandRow);

@@ -69,8 +69,17 @@ bool CellRasterizer::BeginSweep() {
 
 // Shapes whose clipped box fits the direct grid skip the edge store: the box is known from
 // the points, so every side goes straight into the grid (through the clipping of
-// AddLineSub when the shape reaches past the clip).
+// AddLineSub where a side reaches past the clip).
 bool CellRasterizer::RasterizeDirect(const int32_t* xy, const uint32_t* ends, size_t contours) {
+  bool inside;
+  if (!PlanDirect(xy, ends, contours, inside)) return false;
+  if (direct_) AddSidesDirect(xy, ends, contours, inside);
+  return true;
+}
+
+// The direct grid of a shape, when its clipped box fits one (false: it does not; true
+// without direct_: nothing of it is inside the clip's rows).
+bool CellRasterizer::PlanDirect(const int32_t* xy, const uint32_t* ends, size_t contours, bool& inside) {
   const uint32_t count = contours ? ends[contours - 1] : 0;
   if (count < 2) return false;
   int32_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
@@ -81,8 +90,8 @@ bool CellRasterizer::RasterizeDirect(const int32_t* xy, const uint32_t* ends, si
     y1 = std::max(y1, xy[2 * i + 1]);
   }
   if (y1 <= y0 || clipL_ >= clipR_ || clipT_ >= clipB_) return false;
-  const bool inside = x0 >= (clipL_ << kShift) && x1 <= (clipR_ << kShift) && y0 >= (clipT_ << kShift) &&
-                      y1 <= (clipB_ << kShift);
+  inside = x0 >= (clipL_ << kShift) && x1 <= (clipR_ << kShift) && y0 >= (clipT_ << kShift) &&
+           y1 <= (clipB_ << kShift);
   // The grid: the box's rows inside the clip, its columns clamped to the clip (parts left
   // of it fold onto its left column, parts right of it end in the column of its right edge).
   const int32_t top = std::max(y0 >> kShift, clipT_), bottom = std::min((y1 - 1) >> kShift, clipB_ - 1);
@@ -102,21 +111,11 @@ bool CellRasterizer::RasterizeDirect(const int32_t* xy, const uint32_t* ends, si
   bandTop_ = minY_;
   PrepareGrid();
   direct_ = true;
-  if (!inside) {  // every side through the clipping of AddLineSub, whose edges come straight here
-    uint32_t begin = 0;
-    for (size_t c = 0; c < contours; ++c) {
-      const uint32_t end = ends[c];
-      if (end - begin >= 2)
-        for (uint32_t i = begin; i < end; ++i) {
-          const uint32_t j = i + 1 < end ? i + 1 : begin;
-          AddLineSub(xy[2 * i], xy[2 * i + 1], xy[2 * j], xy[2 * j + 1]);
-        }
-      begin = end;
-    }
-    return true;
-  }
-  AddSidesInside(xy, ends, contours);
   return true;
+}
+
+void CellRasterizer::AddSidesDirect(const int32_t* xy, const uint32_t* ends, size_t contours, bool inside) {
+  AddSidesInside(xy, ends, contours, !inside);
 }
 
 int CellRasterizer::RasterizeBand(int band) {

@@ -134,7 +134,13 @@ void CellRasterizer::SweepPolygonsSubRuns(const int32_t* xy, const uint32_t* end
                                           Sink& sink) {
   Reset();
   bandRows_ = 0;
-  if (!RasterizeDirect(xy, ends, contours)) {
+  bool inside = false;
+  const bool direct = PlanDirect(xy, ends, contours, inside);
+  if (direct && direct_) {
+    sink.Box(gridLeft_, bandTop_, gridWidth_, bandRows_);
+    AddSidesDirect(xy, ends, contours, inside);
+  }
+  if (!direct) {
     uint32_t begin = 0;
     for (size_t c = 0; c < contours; ++c) {
       const uint32_t end = ends[c];

@@ -93,6 +93,19 @@ struct SolidRuns {
   const SpanKernels* k;
 
   uint32_t* Row(int y) const { return reinterpret_cast<uint32_t*>(pixels + y * stride); }
+  // The pixels of a small shape are fetched while its cells are made.
+  void Box(int left, int top, int w, int rows) const {
+#ifdef __SSE2__
+    if (static_cast<int64_t>(w) * rows > 16384) return;
+    for (int y = top; y < top + rows; ++y) {
+      const char* p = reinterpret_cast<const char*>(Row(y) + left);
+      for (int i = 0; i < 4 * w; i += 64) _mm_prefetch(p + i, _MM_HINT_T0);
+      _mm_prefetch(p + 4 * w - 1, _MM_HINT_T0);
+    }
+#else
+    (void)left, (void)top, (void)w, (void)rows;
+#endif
+  }
   void Covers4(int y, int x, int len, uint32_t four) const {
 #ifdef __SSE2__
     // The edge a row or two further down is near this one: its pixels are fetched while

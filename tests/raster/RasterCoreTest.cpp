@@ -278,6 +278,9 @@ ThreeWays SweepThreeWays(const std::vector<std::vector<int32_t>>& contours, Fill
       EXPECT_TRUE(len >= 1 && len <= 4);
       for (int k = 0; k < len; ++k) m.px[y * W + x + k] = static_cast<uint8_t>(four >> (8 * k));
     }
+    void Box(int left, int top, int width, int rows) {
+      EXPECT_TRUE(left >= 0 && top >= 0 && left + width <= W + 1 && top + rows <= H);
+    }
     void Fill(int y, int x, int len, int cover) {
       EXPECT_TRUE(cover >= 1 && cover <= 255);
       for (int k = 0; k < len; ++k) m.px[y * W + x + k] = static_cast<uint8_t>(cover);
