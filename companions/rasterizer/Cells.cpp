@@ -244,16 +244,6 @@ inline void CellRasterizer::ShortEdge(const GridView& g, const Edge& e) {
   ShortPiece(g, ey2, nx, 0, x2, y2 - top2, e.sign);
 }
 
-// A row piece of any edge: through ShortPiece when it spans at most two columns.
-inline void CellRasterizer::Piece(const GridView& g, int32_t ey, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2,
-                                  int32_t sign) {
-  const int32_t span = (x2 >> kShift) - (x1 >> kShift);
-  if (!extents_ && span <= 1 && span >= -1)
-    ShortPiece(g, ey, x1, fy1, x2, fy2, sign);
-  else
-    RowLine(RowOf(ey), x1, fy1, x2, fy2, sign);
-}
-
 // Rows firstRow..lastRow of a canonical edge (y1 < y2) inside the clip, cut at every row
 // boundary. The x at the boundary above row ey is x1 + round(dx x (ey - y1) / dy) (rounded
 // away from zero at halves, so the result does not depend on the sign of dx); it is
@@ -261,10 +251,9 @@ inline void CellRasterizer::Piece(const GridView& g, int32_t ey, int32_t x1, int
 void CellRasterizer::EdgeRows(const Edge& e, int32_t firstRow, int32_t lastRow) {
   const int32_t x1 = e.x1, y1 = e.y1, x2 = e.x2, y2 = e.y2, sign = e.sign;
   const int32_t ey1 = y1 >> kShift, ey2 = (y2 - 1) >> kShift;
-  const GridView g = View();
   if (ey1 == ey2) {
     const int32_t top = ey1 << kShift;
-    Piece(g, ey1, x1, y1 - top, x2, y2 - top, sign);
+    RowLine(RowOf(ey1), x1, y1 - top, x2, y2 - top, sign);
     return;
   }
   const int32_t from = std::max(ey1, firstRow), to = std::min(ey2, lastRow);
@@ -277,8 +266,8 @@ void CellRasterizer::EdgeRows(const Edge& e, int32_t firstRow, int32_t lastRow) 
     const uint32_t num = static_cast<uint32_t>(adx) * static_cast<uint32_t>((ey2 << kShift) - y1) +
                          static_cast<uint32_t>(dy / 2);
     const int32_t nx = x1 + xs * static_cast<int32_t>(num / static_cast<uint32_t>(dy));
-    Piece(g, ey1, x1, y1 - (ey1 << kShift), nx, kOne, sign);
-    Piece(g, ey2, nx, 0, x2, y2 - (ey2 << kShift), sign);
+    RowLine(RowOf(ey1), x1, y1 - (ey1 << kShift), nx, kOne, sign);
+    RowLine(RowOf(ey2), nx, 0, x2, y2 - (ey2 << kShift), sign);
     return;
   }
   // q: whole sub-pixels of |dx| from the start to the boundary below row `from`; it stays
@@ -306,7 +295,7 @@ void CellRasterizer::EdgeRows(const Edge& e, int32_t firstRow, int32_t lastRow) 
           ++q;
         }
       }
-      Piece(g, ey, cx, cy - top, nx, ny - top, sign);
+      RowLine(RowOf(ey), cx, cy - top, nx, ny - top, sign);
       cx = nx;
       cy = ny;
     }
@@ -331,14 +320,14 @@ void CellRasterizer::EdgeRows(const Edge& e, int32_t firstRow, int32_t lastRow) 
 __attribute__((always_inline))
 #endif
 inline void CellRasterizer::AddEdge(const Edge& e) {
-  if (!extents_ && IsShort(e)) {
+  if (branchFree_ && IsShort(e)) {
     ShortEdge(View(), e);
     return;
   }
   const int32_t ey1 = e.y1 >> kShift;
   if (ey1 == (e.y2 - 1) >> kShift) {
     const int32_t top = ey1 << kShift;
-    Piece(View(), ey1, e.x1, e.y1 - top, e.x2, e.y2 - top, e.sign);
+    RowLine(RowOf(ey1), e.x1, e.y1 - top, e.x2, e.y2 - top, e.sign);
     return;
   }
   EdgeRows(e, minY_, maxY_);
@@ -346,7 +335,12 @@ inline void CellRasterizer::AddEdge(const Edge& e) {
 
 void CellRasterizer::AddSidesInside(const int32_t* xy, const uint32_t* ends, size_t contours, bool clipped) {
   const GridView g = View();
-  const bool shortPath = !extents_;
+  // Which cut suits the shape's short edges: where most of them stay inside one cell (as
+  // along the outlines of glyphs) the branches of RowLine are cheaper, where they cross
+  // cells at random (finely flattened curves) the branch-free cut is. The first edges decide.
+  constexpr int kSample = 16;
+  int sampled = extents_ ? kSample : 0, inCell = 0;
+  branchFree_ = false;
   // Points strictly left of the clip's right edge and within its rows need no clipping.
   const int64_t L = static_cast<int64_t>(clipL_) << kShift, R = static_cast<int64_t>(clipR_) << kShift;
   const int64_t T = static_cast<int64_t>(clipT_) << kShift, B = static_cast<int64_t>(clipB_) << kShift;
@@ -364,10 +358,15 @@ void CellRasterizer::AddSidesInside(const int32_t* xy, const uint32_t* ends, siz
         }
         if (ay == by) continue;
         const Edge e = ay < by ? Edge{xy[2 * i], ay, xy[2 * j], by, 1} : Edge{xy[2 * j], by, xy[2 * i], ay, -1};
-        if (shortPath && IsShort(e))
+        if (branchFree_ && IsShort(e)) {
           ShortEdge(g, e);
-        else
-          AddEdge(e);
+          continue;
+        }
+        if (sampled < kSample && IsShort(e)) {
+          inCell += (e.y1 >> kShift) == ((e.y2 - 1) >> kShift) && (e.x1 >> kShift) == (e.x2 >> kShift);
+          if (++sampled == kSample) branchFree_ = 2 * inCell < kSample;
+        }
+        AddEdge(e);
       }
     }
     begin = end;

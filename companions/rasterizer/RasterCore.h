@@ -147,7 +147,6 @@ private:
   static bool IsShort(const Edge& e);
   static void ShortEdge(const GridView& g, const Edge& e);
   static void ShortPiece(const GridView& g, int32_t ey, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2, int32_t sign);
-  void Piece(const GridView& g, int32_t ey, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2, int32_t sign);
   void AddCell(const GridRow& row, int32_t ex, int32_t cover, int32_t area);
   bool BeginSweep();          // false: nothing to sweep
   void PrepareGrid();
@@ -178,6 +177,7 @@ private:
   std::vector<int32_t> rowMin_, rowMax_;
   int bandRows_ = 0, bandCount_ = 0, bandTop_ = 0;
   bool direct_ = false;   // the grid already holds all cells (SweepPolygonsSub)
+  bool branchFree_ = false;  // short edges of the shape take the branch-free cut (Cells.cpp)
   bool extents_ = false;  // rows keep their touched extent (wide grids)
   int gridLeft_ = 0, gridWidth_ = 0, bitWords_ = 0;
   std::vector<CoverSpan> spans_;  // the row's spans: the first spanCount_
