@@ -96,14 +96,14 @@ void FlattenEllipse(double cx, double cy, double rx, double ry, int direction, d
   out.resize(at + n);
   Vec2* p = out.data() + at;
 #ifdef __SSE2__
-  // The same products and sums with (c, s) in one register: (c cs, s cs) + (-(s sn), c sn).
+  // The same products and sums with (c, s) in one register: (c cs, s cs) + (s (-sn), c sn),
+  // where s (-sn) is exactly -(s sn).
   const __m128d centre = _mm_setr_pd(cx, cy), radii = _mm_setr_pd(k * rx, sign * k * ry);
-  const __m128d cos2 = _mm_set1_pd(cs), sin2 = _mm_set1_pd(sn), negLow = _mm_setr_pd(-0.0, 0.0);
+  const __m128d cos2 = _mm_set1_pd(cs), sin2 = _mm_setr_pd(-sn, sn);
   __m128d v = _mm_setr_pd(1, 0);
   for (int i = 0; i < n; ++i) {
     _mm_storeu_pd(&p[i].x, _mm_add_pd(centre, _mm_mul_pd(radii, v)));
-    const __m128d swapped = _mm_shuffle_pd(v, v, 1);
-    v = _mm_add_pd(_mm_mul_pd(v, cos2), _mm_xor_pd(_mm_mul_pd(swapped, sin2), negLow));
+    v = _mm_add_pd(_mm_mul_pd(v, cos2), _mm_mul_pd(_mm_shuffle_pd(v, v, 1), sin2));
   }
 #else
   double c = 1, s = 0;
