@@ -169,8 +169,10 @@ CellRasterizer::GridView CellRasterizer::View() const {
 // cut falls on the piece's end, whose second cell gets nothing and stays untouched.
 inline bool CellRasterizer::IsShort(const Edge& e) {
   const int32_t rows = ((e.y2 - 1) >> kShift) - (e.y1 >> kShift);
-  const int64_t dx = static_cast<int64_t>(e.x2) - e.x1;
-  return rows <= 1 && dx <= kOne && dx >= -kOne;
+  // -kOne <= dx <= kOne in 32 bits: coordinates stay within +-2^30, so the wrapped
+  // difference stands for one true difference.
+  const uint32_t dx = static_cast<uint32_t>(e.x2) - static_cast<uint32_t>(e.x1);
+  return rows <= 1 && dx + kOne <= 2u * kOne;
 }
 
 // n / d for n < 2^21 and 0 < d <= 2^11 (the heights and widths of short edges) as a
@@ -324,6 +326,14 @@ inline void CellRasterizer::AddEdge(const Edge& e) {
     ShortEdge(View(), e);
     return;
   }
+  AddEdgeCut(e);
+}
+
+// AddEdge through RowLine and EdgeRows alone.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void CellRasterizer::AddEdgeCut(const Edge& e) {
   const int32_t ey1 = e.y1 >> kShift;
   if (ey1 == (e.y2 - 1) >> kShift) {
     const int32_t top = ey1 << kShift;
@@ -337,7 +347,8 @@ void CellRasterizer::AddSidesInside(const int32_t* xy, const uint32_t* ends, siz
   const GridView g = View();
   // Which cut suits the shape's short edges: where most of them stay inside one cell (as
   // along the outlines of glyphs) the branches of RowLine are cheaper, where they cross
-  // cells at random (finely flattened curves) the branch-free cut is. The first edges decide.
+  // cells at random (finely flattened curves) the branch-free cut is. The first edges
+  // decide: under a third of them inside one cell takes the branch-free cut.
   constexpr int kSample = 16;
   int sampled = extents_ ? kSample : 0, inCell = 0;
   branchFree_ = false;
@@ -358,15 +369,17 @@ void CellRasterizer::AddSidesInside(const int32_t* xy, const uint32_t* ends, siz
         }
         if (ay == by) continue;
         const Edge e = ay < by ? Edge{xy[2 * i], ay, xy[2 * j], by, 1} : Edge{xy[2 * j], by, xy[2 * i], ay, -1};
-        if (branchFree_ && IsShort(e)) {
-          ShortEdge(g, e);
-          continue;
+        if (sampled < kSample || branchFree_) {
+          if (branchFree_ && IsShort(e)) {
+            ShortEdge(g, e);
+            continue;
+          }
+          if (!branchFree_ && IsShort(e)) {
+            inCell += (e.y1 >> kShift) == ((e.y2 - 1) >> kShift) && (e.x1 >> kShift) == (e.x2 >> kShift);
+            if (++sampled == kSample) branchFree_ = 3 * inCell < kSample;
+          }
         }
-        if (sampled < kSample && IsShort(e)) {
-          inCell += (e.y1 >> kShift) == ((e.y2 - 1) >> kShift) && (e.x1 >> kShift) == (e.x2 >> kShift);
-          if (++sampled == kSample) branchFree_ = 2 * inCell < kSample;
-        }
-        AddEdge(e);
+        AddEdgeCut(e);
       }
     }
     begin = end;

@@ -122,6 +122,7 @@ private:
 
   void PushEdge(const Edge& e);
   void AddEdge(const Edge& e);
+  void AddEdgeCut(const Edge& e);
   // Every side of closed polygons into the direct grid; `clipped`: sides reaching out of
   // the clip go through AddLineSub.
   void AddSidesInside(const int32_t* xy, const uint32_t* ends, size_t contours, bool clipped);
