@@ -343,15 +343,36 @@ inline void CellRasterizer::AddEdgeCut(const Edge& e) {
   EdgeRows(e, minY_, maxY_);
 }
 
-void CellRasterizer::AddSidesInside(const int32_t* xy, const uint32_t* ends, size_t contours, bool clipped) {
-  const GridView g = View();
-  // Which cut suits the shape's short edges: where most of them stay inside one cell (as
-  // along the outlines of glyphs) the branches of RowLine are cheaper, where they cross
-  // cells at random (finely flattened curves) the branch-free cut is. The first edges
-  // decide: under a third of them inside one cell takes the branch-free cut.
+// Which cut suits a shape's short edges: where most of them stay inside one cell (as along
+// the outlines of glyphs) the branches of RowLine are cheaper, where they cross cells at
+// random (finely flattened curves) the branch-free cut is. The first short sides decide:
+// under a third of them inside one cell takes the branch-free cut.
+bool CellRasterizer::ChooseBranchFree(const int32_t* xy, const uint32_t* ends, size_t contours) const {
+  if (extents_) return false;
   constexpr int kSample = 16;
-  int sampled = extents_ ? kSample : 0, inCell = 0;
-  branchFree_ = false;
+  int sampled = 0, inCell = 0, seen = 0;  // a shape of mostly long sides is not searched through
+  uint32_t begin = 0;
+  for (size_t c = 0; c < contours && sampled < kSample && seen < 2 * kSample; ++c) {
+    const uint32_t end = ends[c];
+    for (uint32_t i = begin; end - begin >= 2 && i < end && sampled < kSample && seen < 2 * kSample; ++i, ++seen) {
+      const uint32_t j = i + 1 < end ? i + 1 : begin;
+      const int32_t ay = xy[2 * i + 1], by = xy[2 * j + 1];
+      if (ay == by) continue;
+      const Edge e = ay < by ? Edge{xy[2 * i], ay, xy[2 * j], by, 1} : Edge{xy[2 * j], by, xy[2 * i], ay, -1};
+      if (!IsShort(e)) continue;
+      inCell += (e.y1 >> kShift) == ((e.y2 - 1) >> kShift) && (e.x1 >> kShift) == (e.x2 >> kShift);
+      ++sampled;
+    }
+    begin = end;
+  }
+  return sampled == kSample && 3 * inCell < kSample;
+}
+
+// Every side in canonical order; with `clipped`, sides reaching out of the clip go
+// through AddLineSub (whose edges come back through AddEdge).
+template <bool branchFree, bool clipped>
+inline void CellRasterizer::AddSides(const int32_t* xy, const uint32_t* ends, size_t contours) {
+  const GridView g = View();
   // Points strictly left of the clip's right edge and within its rows need no clipping.
   const int64_t L = static_cast<int64_t>(clipL_) << kShift, R = static_cast<int64_t>(clipR_) << kShift;
   const int64_t T = static_cast<int64_t>(clipT_) << kShift, B = static_cast<int64_t>(clipB_) << kShift;
@@ -369,21 +390,22 @@ void CellRasterizer::AddSidesInside(const int32_t* xy, const uint32_t* ends, siz
         }
         if (ay == by) continue;
         const Edge e = ay < by ? Edge{xy[2 * i], ay, xy[2 * j], by, 1} : Edge{xy[2 * j], by, xy[2 * i], ay, -1};
-        if (sampled < kSample || branchFree_) {
-          if (branchFree_ && IsShort(e)) {
-            ShortEdge(g, e);
-            continue;
-          }
-          if (!branchFree_ && IsShort(e)) {
-            inCell += (e.y1 >> kShift) == ((e.y2 - 1) >> kShift) && (e.x1 >> kShift) == (e.x2 >> kShift);
-            if (++sampled == kSample) branchFree_ = 3 * inCell < kSample;
-          }
-        }
-        AddEdgeCut(e);
+        if (branchFree && IsShort(e))
+          ShortEdge(g, e);
+        else
+          AddEdgeCut(e);
       }
     }
     begin = end;
   }
+}
+
+void CellRasterizer::AddSidesInside(const int32_t* xy, const uint32_t* ends, size_t contours, bool clipped) {
+  branchFree_ = ChooseBranchFree(xy, ends, contours);
+  if (branchFree_)
+    clipped ? AddSides<true, true>(xy, ends, contours) : AddSides<true, false>(xy, ends, contours);
+  else
+    clipped ? AddSides<false, true>(xy, ends, contours) : AddSides<false, false>(xy, ends, contours);
 }
 
 void CellRasterizer::AddLineSub(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

@@ -126,6 +126,8 @@ private:
   // Every side of closed polygons into the direct grid; `clipped`: sides reaching out of
   // the clip go through AddLineSub.
   void AddSidesInside(const int32_t* xy, const uint32_t* ends, size_t contours, bool clipped);
+  template <bool branchFree, bool clipped> void AddSides(const int32_t* xy, const uint32_t* ends, size_t contours);
+  bool ChooseBranchFree(const int32_t* xy, const uint32_t* ends, size_t contours) const;
   // One row of the grid being filled.
   struct GridRow {
     uint32_t* cells;  // cover, area per cell
