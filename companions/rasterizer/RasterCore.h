@@ -153,6 +153,7 @@ private:
   void AddCell(const GridRow& row, int32_t ex, int32_t cover, int32_t area);
   bool BeginSweep();          // false: nothing to sweep
   void PrepareGrid();
+  void AddPolygonsSub(const int32_t* xy, const uint32_t* ends, size_t contours);
   bool RasterizeDirect(const int32_t* xy, const uint32_t* ends, size_t contours);
   bool PlanDirect(const int32_t* xy, const uint32_t* ends, size_t contours, bool& inside);
   void AddSidesDirect(const int32_t* xy, const uint32_t* ends, size_t contours, bool inside);
@@ -160,6 +161,7 @@ private:
   bool BuildRow(int bandRow, FillRule rule);  // false: the row has no spans
   template <FillRule rule> bool BuildRowFor(int bandRow);
   template <FillRule rule> static int CoverageOf(int64_t raw);
+  template <class Run> static void ForEachRun(Bits* bits, int32_t first, int32_t last, int32_t right, Run&& run);
   template <FillRule rule, class Sink> void ReadRow(int bandRow, Sink& sink);
   template <FillRule rule, class Sink> void ReadRows(Sink& sink);
 

@@ -118,6 +118,19 @@ void CellRasterizer::AddSidesDirect(const int32_t* xy, const uint32_t* ends, siz
   AddSidesInside(xy, ends, contours, !inside);
 }
 
+// Shapes too large for the direct grid: every side stored as edges for the banded sweep.
+void CellRasterizer::AddPolygonsSub(const int32_t* xy, const uint32_t* ends, size_t contours) {
+  uint32_t begin = 0;
+  for (size_t c = 0; c < contours; ++c) {
+    const uint32_t end = ends[c];
+    if (end - begin >= 2) {
+      for (uint32_t i = begin; i + 1 < end; ++i) AddLineSub(xy[2 * i], xy[2 * i + 1], xy[2 * i + 2], xy[2 * i + 3]);
+      AddLineSub(xy[2 * end - 2], xy[2 * end - 1], xy[2 * begin], xy[2 * begin + 1]);
+    }
+    begin = end;
+  }
+}
+
 int CellRasterizer::RasterizeBand(int band) {
   bandTop_ = minY_ + band * bandRows_;
   const int32_t bandLast = std::min(bandTop_ + bandRows_ - 1, maxY_);
@@ -179,42 +192,33 @@ bool CellRasterizer::BuildRowFor(int bandRow) {
     const int cov = CoverageOf<rule>(acc << (kShift + 1));
     if (cov) push(gridLeft_ + from, to - from, nullptr, cov);
   };
-  for (int32_t w = first / kBits, lastWord = last / kBits; w <= lastWord; ++w) {
-    Bits word = bits[w];
-    bits[w] = 0;
-    while (word) {
-      const int b = std::countr_zero(word);
-      const int n = std::countr_one(word >> b);
-      word = n + b >= kBits ? 0 : word & ~(((Bits{1} << n) - 1) << b);
-      const int32_t start = w * kBits + b, end = std::min(start + n, right);
-      if (start >= right) break;
-      solid(x, start);
-      uint8_t* out = covers_.data() + start;
-      for (int32_t c = start; c < end; ++c) {
-        const int64_t cover = static_cast<int32_t>(g[2 * c]), area = static_cast<int32_t>(g[2 * c + 1]);
-        g[2 * c] = g[2 * c + 1] = 0;
-        *out++ = static_cast<uint8_t>(CoverageOf<rule>(((acc + cover) << (kShift + 1)) - area));
-        acc += cover;
-      }
-      // Zero coverages at the ends of the run are left out; a run continuing the previous
-      // one (across a word boundary) extends its span.
-      int32_t s = start, e = end;
-      const uint8_t* cv = covers_.data();
-      while (e > s && cv[e - 1] == 0) --e;
-      if (runEnd == start && runSpan >= 0) {
-        if (e > s) spans[runSpan].len = e - (spans[runSpan].x - gridLeft_);
-      } else {
-        while (s < e && cv[s] == 0) ++s;
-        runSpan = -1;
-        if (e > s) {
-          runSpan = count;
-          push(gridLeft_ + s, e - s, cv + s, 0);
-        }
-      }
-      runEnd = end;
-      x = end;
+  ForEachRun(bits, first, last, right, [&](int32_t start, int32_t end) {
+    solid(x, start);
+    uint8_t* out = covers_.data() + start;
+    for (int32_t c = start; c < end; ++c) {
+      const int64_t cover = static_cast<int32_t>(g[2 * c]), area = static_cast<int32_t>(g[2 * c + 1]);
+      g[2 * c] = g[2 * c + 1] = 0;
+      *out++ = static_cast<uint8_t>(CoverageOf<rule>(((acc + cover) << (kShift + 1)) - area));
+      acc += cover;
     }
-  }
+    // Zero coverages at the ends of the run are left out; a run continuing the previous
+    // one (across a word boundary) extends its span.
+    int32_t s = start, e = end;
+    const uint8_t* cv = covers_.data();
+    while (e > s && cv[e - 1] == 0) --e;
+    if (runEnd == start && runSpan >= 0) {
+      if (e > s) spans[runSpan].len = e - (spans[runSpan].x - gridLeft_);
+    } else {
+      while (s < e && cv[s] == 0) ++s;
+      runSpan = -1;
+      if (e > s) {
+        runSpan = count;
+        push(gridLeft_ + s, e - s, cv + s, 0);
+      }
+    }
+    runEnd = end;
+    x = end;
+  });
   // Cells at or right of the clip's edge are never shown; clear them all the same.
   for (int32_t c = std::max(right, first); c <= last; ++c) g[2 * c] = g[2 * c + 1] = 0;
   solid(x, right);

@@ -44,18 +44,29 @@ void CellRasterizer::SweepPolygonsSub(const int32_t* xy, const uint32_t* ends, s
       if (BuildRow(r, rule)) row(bandTop_ + r, spans_.data(), spanCount_);
     direct_ = false;
   } else {
-    uint32_t begin = 0;
-    for (size_t c = 0; c < contours; ++c) {
-      const uint32_t end = ends[c];
-      if (end - begin >= 2) {
-        for (uint32_t i = begin; i + 1 < end; ++i) AddLineSub(xy[2 * i], xy[2 * i + 1], xy[2 * i + 2], xy[2 * i + 3]);
-        AddLineSub(xy[2 * end - 2], xy[2 * end - 1], xy[2 * begin], xy[2 * begin + 1]);
-      }
-      begin = end;
-    }
+    AddPolygonsSub(xy, ends, contours);
     Sweep(rule, row);
   }
   Reset();
+}
+
+// Calls run(start, end) for every run of touched cells of a row between columns first and
+// last, left to right, clearing the bits it reads; runs end at column `right` (the clip's
+// edge), and none starts there or beyond.
+template <class Run>
+inline void CellRasterizer::ForEachRun(Bits* bits, int32_t first, int32_t last, int32_t right, Run&& run) {
+  for (int32_t w = first / kBits, lastWord = last / kBits; w <= lastWord; ++w) {
+    Bits word = bits[w];
+    bits[w] = 0;
+    while (word) {
+      const int b = std::countr_zero(word);
+      const int n = std::countr_one(word >> b);
+      word = n + b >= kBits ? 0 : word & ~(((Bits{1} << n) - 1) << b);
+      const int32_t start = w * kBits + b, end = start + n < right ? start + n : right;
+      if (start >= right) break;
+      run(start, end);
+    }
+  }
 }
 
 // A row read off the grid for SweepPolygonsSubRuns: the arithmetic of BuildRowFor, each run
@@ -82,36 +93,27 @@ inline void CellRasterizer::ReadRow(int bandRow, Sink& sink) {
     const int cov = CoverageOf<rule>(acc << (kShift + 1));
     if (cov) sink.Fill(y, gridLeft_ + from, to - from, cov);
   };
-  for (int32_t w = first / kBits, lastWord = last / kBits; w <= lastWord; ++w) {
-    Bits word = bits[w];
-    bits[w] = 0;
-    while (word) {
-      const int b = std::countr_zero(word);
-      const int n = std::countr_one(word >> b);
-      word = n + b >= kBits ? 0 : word & ~(((Bits{1} << n) - 1) << b);
-      const int32_t start = w * kBits + b, end = start + n < right ? start + n : right;
-      if (start >= right) break;
-      solid(x, start);
-      auto coverage = [&](int32_t c) {
-        const int64_t cover = static_cast<int32_t>(g[2 * c]), area = static_cast<int32_t>(g[2 * c + 1]);
-        g[2 * c] = g[2 * c + 1] = 0;
-        const int cov = CoverageOf<rule>(((acc + cover) << (kShift + 1)) - area);
-        acc += cover;
-        return static_cast<uint32_t>(cov);
-      };
-      if (end - start <= 4) {
-        // Packed in a register: bytes just stored and read back whole would wait for the
-        // stores to drain.
-        uint32_t four = 0;
-        for (int32_t c = start; c < end; ++c) four |= coverage(c) << (8 * (c - start));
-        sink.Covers4(y, gridLeft_ + start, end - start, four);
-      } else {
-        for (int32_t c = start; c < end; ++c) covers[c - start] = static_cast<uint8_t>(coverage(c));
-        sink.Covers(y, gridLeft_ + start, end - start, covers);
-      }
-      x = end;
+  ForEachRun(bits, first, last, right, [&](int32_t start, int32_t end) {
+    solid(x, start);
+    auto coverage = [&](int32_t c) {
+      const int64_t cover = static_cast<int32_t>(g[2 * c]), area = static_cast<int32_t>(g[2 * c + 1]);
+      g[2 * c] = g[2 * c + 1] = 0;
+      const int cov = CoverageOf<rule>(((acc + cover) << (kShift + 1)) - area);
+      acc += cover;
+      return static_cast<uint32_t>(cov);
+    };
+    if (end - start <= 4) {
+      // Packed in a register: bytes just stored and read back whole would wait for the
+      // stores to drain.
+      uint32_t four = 0;
+      for (int32_t c = start; c < end; ++c) four |= coverage(c) << (8 * (c - start));
+      sink.Covers4(y, gridLeft_ + start, end - start, four);
+    } else {
+      for (int32_t c = start; c < end; ++c) covers[c - start] = static_cast<uint8_t>(coverage(c));
+      sink.Covers(y, gridLeft_ + start, end - start, covers);
     }
-  }
+    x = end;
+  });
   for (int32_t c = right > first ? right : first; c <= last; ++c) g[2 * c] = g[2 * c + 1] = 0;
   solid(x, right);
 }
@@ -140,17 +142,7 @@ void CellRasterizer::SweepPolygonsSubRuns(const int32_t* xy, const uint32_t* end
     sink.Box(gridLeft_, bandTop_, gridWidth_, bandRows_);
     AddSidesDirect(xy, ends, contours, inside);
   }
-  if (!direct) {
-    uint32_t begin = 0;
-    for (size_t c = 0; c < contours; ++c) {
-      const uint32_t end = ends[c];
-      if (end - begin >= 2) {
-        for (uint32_t i = begin; i + 1 < end; ++i) AddLineSub(xy[2 * i], xy[2 * i + 1], xy[2 * i + 2], xy[2 * i + 3]);
-        AddLineSub(xy[2 * end - 2], xy[2 * end - 1], xy[2 * begin], xy[2 * begin + 1]);
-      }
-      begin = end;
-    }
-  }
+  if (!direct) AddPolygonsSub(xy, ends, contours);
   switch (rule) {
     case FillRule::NonZero: ReadRows<FillRule::NonZero>(sink); break;
     case FillRule::EvenOdd: ReadRows<FillRule::EvenOdd>(sink); break;
