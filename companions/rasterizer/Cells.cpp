@@ -132,29 +132,36 @@ void CellRasterizer::RowLineAcross(const GridRow& row, int32_t x1, int32_t fy1, 
   uint32_t q = num / adx, r = num % adx;
   const uint32_t lift = (static_cast<uint32_t>(dy) << kShift) / adx;
   const uint32_t rem = (static_cast<uint32_t>(dy) << kShift) % adx;
-  int32_t xa = x1, ya = fy1;
-  for (int32_t ex = ex1;; ex += step) {
-    const int32_t base = ex << kShift;
-    int32_t xb, yb;
-    if (ex == ex2) {
-      xb = x2;
-      yb = fy2;
-    } else {
-      xb = right ? base + kOne : base;
-      yb = fy1 + static_cast<int32_t>(q);
-      q += lift;
-      r += rem;
-      if (r >= adx) {
-        r -= adx;
-        ++q;
-      }
+  // The height at the next boundary, stepped exactly.
+  auto next = [&] {
+    const int32_t yb = fy1 + static_cast<int32_t>(q);
+    q += lift;
+    r += rem;
+    if (r >= adx) {
+      r -= adx;
+      ++q;
     }
-    const int32_t h = yb - ya;
-    if (h != 0) AddCell(row, ex, sign * h, ((xa - base) + (xb - base)) * (sign * h));
-    if (ex == ex2) break;
-    xa = xb;
+    return yb;
+  };
+  // The first cell, from x1 to its boundary.
+  int32_t ya = next();
+  {
+    const int32_t b1 = ex1 << kShift, xb = right ? b1 + kOne : b1;
+    const int32_t h = ya - fy1;
+    if (h != 0) AddCell(row, ex1, sign * h, ((x1 - b1) + (xb - b1)) * (sign * h));
+  }
+  // Cells crossed whole: their two edges sum to one pixel, so the area is cover x kOne.
+  int32_t ex = ex1 + step;
+  for (; ex != ex2; ex += step) {
+    const int32_t yb = next();
+    const int32_t cover = sign * (yb - ya);
+    if (cover != 0) AddCell(row, ex, cover, cover * kOne);
     ya = yb;
   }
+  // The last cell, from its boundary to x2.
+  const int32_t b2 = ex2 << kShift, xa = right ? b2 : b2 + kOne;
+  const int32_t h = fy2 - ya;
+  if (h != 0) AddCell(row, ex2, sign * h, ((xa - b2) + (x2 - b2)) * (sign * h));
 }
 
 CellRasterizer::GridView CellRasterizer::View() const {
