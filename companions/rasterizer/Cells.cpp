@@ -355,8 +355,9 @@ inline void CellRasterizer::AddEdgeCut(const Edge& e) {
 // random (finely flattened curves) the branch-free cut is. The first short sides decide:
 // under a third of them inside one cell takes the branch-free cut.
 bool CellRasterizer::ChooseBranchFree(const int32_t* xy, const uint32_t* ends, size_t contours) const {
-  if (extents_) return false;
   constexpr int kSample = 16;
+  // A shape of a few dozen points (a glyph, a small curve) is not worth the look.
+  if (extents_ || contours == 0 || ends[contours - 1] < 3 * kSample) return false;
   int sampled = 0, inCell = 0, seen = 0;  // a shape of mostly long sides is not searched through
   uint32_t begin = 0;
   for (size_t c = 0; c < contours && sampled < kSample && seen < 2 * kSample; ++c) {
