@@ -376,6 +376,17 @@ bool CellRasterizer::ChooseBranchFree(const int32_t* xy, const uint32_t* ends, s
   return sampled == kSample && 3 * inCell < kSample;
 }
 
+template <bool branchFree>
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void CellRasterizer::AddSide(const GridView& g, const Edge& e) {
+  if (branchFree && IsShort(e))
+    ShortEdge(g, e);
+  else
+    AddEdgeCut(e);
+}
+
 // Every side in canonical order; with `clipped`, sides reaching out of the clip go
 // through AddLineSub (whose edges come back through AddEdge).
 template <bool branchFree, bool clipped>
@@ -396,12 +407,10 @@ inline void CellRasterizer::AddSides(const int32_t* xy, const uint32_t* ends, si
           AddLineSub(xy[2 * i], ay, xy[2 * j], by);
           continue;
         }
-        if (ay == by) continue;
-        const Edge e = ay < by ? Edge{xy[2 * i], ay, xy[2 * j], by, 1} : Edge{xy[2 * j], by, xy[2 * i], ay, -1};
-        if (branchFree && IsShort(e))
-          ShortEdge(g, e);
-        else
-          AddEdgeCut(e);
+        if (ay < by)
+          AddSide<branchFree>(g, {xy[2 * i], ay, xy[2 * j], by, 1});
+        else if (ay > by)
+          AddSide<branchFree>(g, {xy[2 * j], by, xy[2 * i], ay, -1});
       }
     }
     begin = end;

@@ -149,6 +149,7 @@ private:
   GridView View() const;
   static bool IsShort(const Edge& e);
   static void ShortEdge(const GridView& g, const Edge& e);
+  template <bool branchFree> void AddSide(const GridView& g, const Edge& e);
   static void ShortPiece(const GridView& g, int32_t ey, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2, int32_t sign);
   void AddCell(const GridRow& row, int32_t ex, int32_t cover, int32_t area);
   bool BeginSweep();          // false: nothing to sweep
