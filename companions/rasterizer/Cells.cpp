@@ -132,29 +132,125 @@ void CellRasterizer::RowLineAcross(const GridRow& row, int32_t x1, int32_t fy1, 
   uint32_t q = num / adx, r = num % adx;
   const uint32_t lift = (static_cast<uint32_t>(dy) << kShift) / adx;
   const uint32_t rem = (static_cast<uint32_t>(dy) << kShift) % adx;
-  int32_t xa = x1, ya = fy1;
-  for (int32_t ex = ex1;; ex += step) {
-    const int32_t base = ex << kShift;
-    int32_t xb, yb;
-    if (ex == ex2) {
-      xb = x2;
-      yb = fy2;
-    } else {
-      xb = right ? base + kOne : base;
-      yb = fy1 + static_cast<int32_t>(q);
-      q += lift;
-      r += rem;
-      if (r >= adx) {
-        r -= adx;
-        ++q;
-      }
+  // The height at the next boundary, stepped exactly.
+  auto next = [&] {
+    const int32_t yb = fy1 + static_cast<int32_t>(q);
+    q += lift;
+    r += rem;
+    if (r >= adx) {
+      r -= adx;
+      ++q;
     }
-    const int32_t h = yb - ya;
-    if (h != 0) AddCell(row, ex, sign * h, ((xa - base) + (xb - base)) * (sign * h));
-    if (ex == ex2) break;
-    xa = xb;
+    return yb;
+  };
+  // The first cell, from x1 to its boundary.
+  int32_t ya = next();
+  {
+    const int32_t b1 = ex1 << kShift, xb = right ? b1 + kOne : b1;
+    const int32_t h = ya - fy1;
+    if (h != 0) AddCell(row, ex1, sign * h, ((x1 - b1) + (xb - b1)) * (sign * h));
+  }
+  // Cells crossed whole: their two edges sum to one pixel, so the area is cover x kOne.
+  int32_t ex = ex1 + step;
+  for (; ex != ex2; ex += step) {
+    const int32_t yb = next();
+    const int32_t cover = sign * (yb - ya);
+    if (cover != 0) AddCell(row, ex, cover, cover * kOne);
     ya = yb;
   }
+  // The last cell, from its boundary to x2.
+  const int32_t b2 = ex2 << kShift, xa = right ? b2 : b2 + kOne;
+  const int32_t h = fy2 - ya;
+  if (h != 0) AddCell(row, ex2, sign * h, ((xa - b2) + (x2 - b2)) * (sign * h));
+}
+
+CellRasterizer::GridView CellRasterizer::View() const {
+  return {const_cast<uint32_t*>(grid_.data()), const_cast<Bits*>(touched_.data()), gridLeft_, bandTop_,
+          2 * static_cast<size_t>(gridWidth_), static_cast<size_t>(bitWords_)};
+}
+
+// Edges of a finely flattened curve mostly stay in one or two rows and one or two columns,
+// and whether a given one crosses a column is what a branch predictor cannot guess. An
+// edge of at most two rows and at most one pixel wide is therefore cut with the arithmetic
+// of EdgeRows and RowLineAcross, done whether or not a column boundary is there: an absent
+// cut falls on the piece's end, whose second cell gets nothing and stays untouched.
+inline bool CellRasterizer::IsShort(const Edge& e) {
+  const int32_t rows = ((e.y2 - 1) >> kShift) - (e.y1 >> kShift);
+  // -kOne <= dx <= kOne in 32 bits: coordinates stay within +-2^30, so the wrapped
+  // difference stands for one true difference.
+  const uint32_t dx = static_cast<uint32_t>(e.x2) - static_cast<uint32_t>(e.x1);
+  return rows <= 1 && dx + kOne <= 2u * kOne;
+}
+
+// n / d for n < 2^21 and 0 < d <= 2^11 (the heights and widths of short edges) as a
+// product: with m = 2^32 / d rounded up, n x m / 2^32 exceeds n / d by less than
+// n / 2^32 < 1 / d, which never reaches the next whole number.
+inline uint32_t DivShort(uint32_t n, uint32_t d) {
+  struct Table {
+    uint64_t m[2049];
+    constexpr Table() : m{} {
+      for (uint32_t i = 1; i <= 2048; ++i) m[i] = ((uint64_t{1} << 32) + i - 1) / i;
+    }
+  };
+  static constexpr Table table;
+  return static_cast<uint32_t>((n * table.m[d]) >> 32);
+}
+
+// A row piece as RowLine cuts it (x absolute, fy local to row ey, fy1 <= fy2) that spans
+// at most two columns: its first cell up to the column boundary and the rest in the next.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void CellRasterizer::ShortPiece(const GridView& g, int32_t ey, int32_t x1, int32_t fy1, int32_t x2,
+                                       int32_t fy2, int32_t sign) {
+  const int32_t ex1 = x1 >> kShift, ex2 = x2 >> kShift;
+  const int32_t b1 = ex1 << kShift, b2 = ex2 << kShift;
+  const bool cross = ex1 != ex2, right = x2 > x1;
+  const int32_t bound = std::max(b1, b2);  // the boundary crossed, if any
+  const uint32_t adx = static_cast<uint32_t>(right ? x2 - x1 : x1 - x2);
+  const uint32_t run = static_cast<uint32_t>(right ? bound - x1 : x1 - bound);
+  const uint32_t num = static_cast<uint32_t>(fy2 - fy1) * run + adx / 2;
+  const uint32_t q = DivShort(num, cross ? adx : 1u);
+  const int32_t yb = cross ? fy1 + static_cast<int32_t>(q) : fy2;
+  const int32_t xb = cross ? bound : x2;
+  const int32_t h1 = sign * (yb - fy1), h2 = sign * (fy2 - yb);
+  const size_t row = static_cast<size_t>(ey - g.top);
+  const uint32_t p1 = static_cast<uint32_t>(ex1 - g.left), p2 = static_cast<uint32_t>(ex2 - g.left);
+  uint32_t* cells = g.cells + row * g.rowCells;
+  cells[2 * p1] += static_cast<uint32_t>(h1);
+  cells[2 * p1 + 1] += static_cast<uint32_t>(((x1 - b1) + (xb - b1)) * h1);
+  cells[2 * p2] += static_cast<uint32_t>(h2);
+  cells[2 * p2 + 1] += static_cast<uint32_t>(((xb - b2) + (x2 - b2)) * h2);
+  // Both cells' touched bits in one store (consecutive edges mark the same word, and each
+  // store waits for the one before), unless the pair straddles two words.
+  const uint32_t lo = std::min(p1, p2);
+  const Bits pair = (Bits{h1 != 0} << (p1 - lo)) | (Bits{h2 != 0} << (p2 - lo));
+  Bits* word = g.bits + row * g.rowWords + lo / kBits;
+  const uint32_t at = lo % kBits;
+  word[0] |= pair << at;
+  if (at == kBits - 1 && pair > 1) word[1] |= 1;
+}
+
+// A short edge (IsShort) whose rows are in the grid: its piece in the first row and the
+// rest in the second.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void CellRasterizer::ShortEdge(const GridView& g, const Edge& e) {
+  const int32_t x1 = e.x1, y1 = e.y1, x2 = e.x2, y2 = e.y2;
+  const int32_t ey1 = y1 >> kShift, ey2 = (y2 - 1) >> kShift;
+  const int32_t top1 = ey1 << kShift, top2 = ey2 << kShift;
+  if (ey1 == ey2) {
+    ShortPiece(g, ey1, x1, y1 - top1, x2, y2 - top1, e.sign);
+    return;
+  }
+  const uint32_t dy = static_cast<uint32_t>(y2 - y1);
+  const bool left = x2 < x1;
+  const uint32_t adx = static_cast<uint32_t>(left ? x1 - x2 : x2 - x1);
+  const int32_t step = static_cast<int32_t>(DivShort(adx * static_cast<uint32_t>(top2 - y1) + dy / 2, dy));
+  const int32_t nx = left ? x1 - step : x1 + step;
+  ShortPiece(g, ey1, x1, y1 - top1, nx, kOne, e.sign);
+  ShortPiece(g, ey2, nx, 0, x2, y2 - top2, e.sign);
 }
 
 // Rows firstRow..lastRow of a canonical edge (y1 < y2) inside the clip, cut at every row
@@ -233,6 +329,18 @@ void CellRasterizer::EdgeRows(const Edge& e, int32_t firstRow, int32_t lastRow) 
 __attribute__((always_inline))
 #endif
 inline void CellRasterizer::AddEdge(const Edge& e) {
+  if (branchFree_ && IsShort(e)) {
+    ShortEdge(View(), e);
+    return;
+  }
+  AddEdgeCut(e);
+}
+
+// AddEdge through RowLine and EdgeRows alone.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void CellRasterizer::AddEdgeCut(const Edge& e) {
   const int32_t ey1 = e.y1 >> kShift;
   if (ey1 == (e.y2 - 1) >> kShift) {
     const int32_t top = ey1 << kShift;
@@ -242,7 +350,52 @@ inline void CellRasterizer::AddEdge(const Edge& e) {
   EdgeRows(e, minY_, maxY_);
 }
 
-void CellRasterizer::AddSidesInside(const int32_t* xy, const uint32_t* ends, size_t contours) {
+// Which cut suits a shape's short edges: where most of them stay inside one cell (as along
+// the outlines of glyphs) the branches of RowLine are cheaper, where they cross cells at
+// random (finely flattened curves) the branch-free cut is. The first short sides decide:
+// under a third of them inside one cell takes the branch-free cut.
+bool CellRasterizer::ChooseBranchFree(const int32_t* xy, const uint32_t* ends, size_t contours) const {
+  constexpr int kSample = 16;
+  // A shape of a few dozen points (a glyph, a small curve) is not worth the look.
+  if (extents_ || contours == 0 || ends[contours - 1] < 3 * kSample) return false;
+  int sampled = 0, inCell = 0, seen = 0;  // a shape of mostly long sides is not searched through
+  uint32_t begin = 0;
+  for (size_t c = 0; c < contours && sampled < kSample && seen < 2 * kSample; ++c) {
+    const uint32_t end = ends[c];
+    for (uint32_t i = begin; end - begin >= 2 && i < end && sampled < kSample && seen < 2 * kSample; ++i, ++seen) {
+      const uint32_t j = i + 1 < end ? i + 1 : begin;
+      const int32_t ay = xy[2 * i + 1], by = xy[2 * j + 1];
+      if (ay == by) continue;
+      const Edge e = ay < by ? Edge{xy[2 * i], ay, xy[2 * j], by, 1} : Edge{xy[2 * j], by, xy[2 * i], ay, -1};
+      if (!IsShort(e)) continue;
+      inCell += (e.y1 >> kShift) == ((e.y2 - 1) >> kShift) && (e.x1 >> kShift) == (e.x2 >> kShift);
+      ++sampled;
+    }
+    begin = end;
+  }
+  return sampled == kSample && 3 * inCell < kSample;
+}
+
+template <bool branchFree>
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void CellRasterizer::AddSide(const GridView& g, const Edge& e) {
+  if (branchFree && IsShort(e))
+    ShortEdge(g, e);
+  else
+    AddEdgeCut(e);
+}
+
+// Every side in canonical order; with `clipped`, sides reaching out of the clip go
+// through AddLineSub (whose edges come back through AddEdge).
+template <bool branchFree, bool clipped>
+inline void CellRasterizer::AddSides(const int32_t* xy, const uint32_t* ends, size_t contours) {
+  const GridView g = View();
+  // Points strictly left of the clip's right edge and within its rows need no clipping.
+  const int64_t L = static_cast<int64_t>(clipL_) << kShift, R = static_cast<int64_t>(clipR_) << kShift;
+  const int64_t T = static_cast<int64_t>(clipT_) << kShift, B = static_cast<int64_t>(clipB_) << kShift;
+  auto within = [&](int32_t x, int32_t y) { return x >= L && x < R && y >= T && y <= B; };
   uint32_t begin = 0;
   for (size_t c = 0; c < contours; ++c) {
     const uint32_t end = ends[c];
@@ -250,14 +403,26 @@ void CellRasterizer::AddSidesInside(const int32_t* xy, const uint32_t* ends, siz
       for (uint32_t i = begin; i < end; ++i) {
         const uint32_t j = i + 1 < end ? i + 1 : begin;
         const int32_t ay = xy[2 * i + 1], by = xy[2 * j + 1];
+        if (clipped && !(within(xy[2 * i], ay) && within(xy[2 * j], by))) {
+          AddLineSub(xy[2 * i], ay, xy[2 * j], by);
+          continue;
+        }
         if (ay < by)
-          AddEdge({xy[2 * i], ay, xy[2 * j], by, 1});
+          AddSide<branchFree>(g, {xy[2 * i], ay, xy[2 * j], by, 1});
         else if (ay > by)
-          AddEdge({xy[2 * j], by, xy[2 * i], ay, -1});
+          AddSide<branchFree>(g, {xy[2 * j], by, xy[2 * i], ay, -1});
       }
     }
     begin = end;
   }
+}
+
+void CellRasterizer::AddSidesInside(const int32_t* xy, const uint32_t* ends, size_t contours, bool clipped) {
+  branchFree_ = ChooseBranchFree(xy, ends, contours);
+  if (branchFree_)
+    clipped ? AddSides<true, true>(xy, ends, contours) : AddSides<true, false>(xy, ends, contours);
+  else
+    clipped ? AddSides<false, true>(xy, ends, contours) : AddSides<false, false>(xy, ends, contours);
 }
 
 void CellRasterizer::AddLineSub(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

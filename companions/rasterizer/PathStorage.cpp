@@ -4,6 +4,10 @@
 #include <cmath>
 #include <numbers>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "companions/rasterizer/Flatten_p.h"
 
 namespace vantor::raster {
@@ -88,14 +92,28 @@ void FlattenEllipse(double cx, double cy, double rx, double ry, int direction, d
   // Unit vector stepped by complex multiplication (no trigonometry per vertex); the
   // rounding drift over at most a few thousand steps stays far below a sub-pixel unit.
   const double cs = std::cos(2 * kPi / n), sn = std::sin(2 * kPi / n);
-  double c = 1, s = 0;
-  out.reserve(out.size() + n);
+  const size_t at = out.size();
+  out.resize(at + n);
+  Vec2* p = out.data() + at;
+#ifdef __SSE2__
+  // The same products and sums with (c, s) in one register: (c cs, s cs) + (s (-sn), c sn),
+  // where s (-sn) is exactly -(s sn).
+  const __m128d centre = _mm_setr_pd(cx, cy), radii = _mm_setr_pd(k * rx, sign * k * ry);
+  const __m128d cos2 = _mm_set1_pd(cs), sin2 = _mm_setr_pd(-sn, sn);
+  __m128d v = _mm_setr_pd(1, 0);
   for (int i = 0; i < n; ++i) {
-    out.push_back({cx + k * rx * c, cy + sign * k * ry * s});
+    _mm_storeu_pd(&p[i].x, _mm_add_pd(centre, _mm_mul_pd(radii, v)));
+    v = _mm_add_pd(_mm_mul_pd(v, cos2), _mm_mul_pd(_mm_shuffle_pd(v, v, 1), sin2));
+  }
+#else
+  double c = 1, s = 0;
+  for (int i = 0; i < n; ++i) {
+    p[i] = {cx + k * rx * c, cy + sign * k * ry * s};
     double nc = c * cs - s * sn;
     s = s * cs + c * sn;
     c = nc;
   }
+#endif
 }
 
 void PathStorage::Flatten(double tol, std::vector<Contour>& out, PointPool* pool) const {

@@ -88,6 +88,19 @@ public:
   template <class RowFn>
   void SweepPolygonsSub(const int32_t* xy, const uint32_t* ends, size_t contours, FillRule rule, RowFn&& row);
 
+  // SweepPolygonsSub for painters to whom a coverage of zero is nothing: each row's runs go
+  // to the sink as they are read off the grid, with no spans built. sink.Covers(y, x, len,
+  // covers) takes a run of more than four of the cells edges passed through, and
+  // sink.Covers4(y, x, len, four) a run of one to four, their coverages in the bytes of
+  // `four` from the lowest (either may hold coverages of zero); sink.Fill(y, x, len, cover)
+  // takes the pixels of one coverage (1..255) between and after them. Rows come top to
+  // bottom, runs left to right; every pixel gets the coverage the spans give it. A shape
+  // that goes straight into a grid of its box first tells sink.Box(left, top, width, rows)
+  // where its runs will lie, before its cells are made (a painter may fetch those pixels
+  // meanwhile).
+  template <class Sink>
+  void SweepPolygonsSubRuns(const int32_t* xy, const uint32_t* ends, size_t contours, FillRule rule, Sink& sink);
+
   // Converts a coordinate in pixels to sub-pixel units (rounded half up), saturating huge
   // values; NaN becomes 0.
   static int32_t ToSub(double v) {
@@ -109,8 +122,12 @@ private:
 
   void PushEdge(const Edge& e);
   void AddEdge(const Edge& e);
-  // Every side of closed polygons that lie inside the clip, into the direct grid.
-  void AddSidesInside(const int32_t* xy, const uint32_t* ends, size_t contours);
+  void AddEdgeCut(const Edge& e);
+  // Every side of closed polygons into the direct grid; `clipped`: sides reaching out of
+  // the clip go through AddLineSub.
+  void AddSidesInside(const int32_t* xy, const uint32_t* ends, size_t contours, bool clipped);
+  template <bool branchFree, bool clipped> void AddSides(const int32_t* xy, const uint32_t* ends, size_t contours);
+  bool ChooseBranchFree(const int32_t* xy, const uint32_t* ends, size_t contours) const;
   // One row of the grid being filled.
   struct GridRow {
     uint32_t* cells;  // cover, area per cell
@@ -121,14 +138,33 @@ private:
   void RowLine(const GridRow& row, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2, int32_t sign);
   void RowLineAcross(const GridRow& row, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2, int32_t sign);
   void EdgeRows(const Edge& e, int32_t firstRow, int32_t lastRow);
+  // The grid as the short-edge path sees it: copied once per shape, so that it stays in
+  // registers while cells are written.
+  struct GridView {
+    uint32_t* cells;
+    Bits* bits;
+    int32_t left, top;
+    size_t rowCells, rowWords;  // per row: 2 x width, bitWords_
+  };
+  GridView View() const;
+  static bool IsShort(const Edge& e);
+  static void ShortEdge(const GridView& g, const Edge& e);
+  template <bool branchFree> void AddSide(const GridView& g, const Edge& e);
+  static void ShortPiece(const GridView& g, int32_t ey, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2, int32_t sign);
   void AddCell(const GridRow& row, int32_t ex, int32_t cover, int32_t area);
   bool BeginSweep();          // false: nothing to sweep
   void PrepareGrid();
+  void AddPolygonsSub(const int32_t* xy, const uint32_t* ends, size_t contours);
   bool RasterizeDirect(const int32_t* xy, const uint32_t* ends, size_t contours);
+  bool PlanDirect(const int32_t* xy, const uint32_t* ends, size_t contours, bool& inside);
+  void AddSidesDirect(const int32_t* xy, const uint32_t* ends, size_t contours, bool inside);
   int RasterizeBand(int band);  // rows of the band (its cells are in the grid)
   bool BuildRow(int bandRow, FillRule rule);  // false: the row has no spans
   template <FillRule rule> bool BuildRowFor(int bandRow);
   template <FillRule rule> static int CoverageOf(int64_t raw);
+  template <class Run> static void ForEachRun(Bits* bits, int32_t first, int32_t last, int32_t right, Run&& run);
+  template <FillRule rule, class Sink> void ReadRow(int bandRow, Sink& sink);
+  template <FillRule rule, class Sink> void ReadRows(Sink& sink);
 
   std::vector<Edge> edges_;
   bool droppedRight_ = false;  // parts of lines right of the clip were left out
@@ -147,6 +183,7 @@ private:
   std::vector<int32_t> rowMin_, rowMax_;
   int bandRows_ = 0, bandCount_ = 0, bandTop_ = 0;
   bool direct_ = false;   // the grid already holds all cells (SweepPolygonsSub)
+  bool branchFree_ = false;  // short edges of the shape take the branch-free cut (Cells.cpp)
   bool extents_ = false;  // rows keep their touched extent (wide grids)
   int gridLeft_ = 0, gridWidth_ = 0, bitWords_ = 0;
   std::vector<CoverSpan> spans_;  // the row's spans: the first spanCount_

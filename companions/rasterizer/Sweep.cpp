@@ -41,7 +41,8 @@ void CellRasterizer::PrepareGrid() {
   }
   // A row alternates at most between runs of touched cells and gaps.
   if (spans_.size() < static_cast<size_t>(gridWidth_) + 2) spans_.resize(static_cast<size_t>(gridWidth_) + 2);
-  if (covers_.size() < static_cast<size_t>(gridWidth_)) covers_.resize(gridWidth_);
+  // Four bytes past the last coverage stay readable (SweepPolygonsSubRuns).
+  if (covers_.size() < static_cast<size_t>(gridWidth_) + 4) covers_.resize(static_cast<size_t>(gridWidth_) + 4);
 }
 
 bool CellRasterizer::BeginSweep() {
@@ -68,8 +69,17 @@ bool CellRasterizer::BeginSweep() {
 
 // Shapes whose clipped box fits the direct grid skip the edge store: the box is known from
 // the points, so every side goes straight into the grid (through the clipping of
-// AddLineSub when the shape reaches past the clip).
+// AddLineSub where a side reaches past the clip).
 bool CellRasterizer::RasterizeDirect(const int32_t* xy, const uint32_t* ends, size_t contours) {
+  bool inside;
+  if (!PlanDirect(xy, ends, contours, inside)) return false;
+  if (direct_) AddSidesDirect(xy, ends, contours, inside);
+  return true;
+}
+
+// The direct grid of a shape, when its clipped box fits one (false: it does not; true
+// without direct_: nothing of it is inside the clip's rows).
+bool CellRasterizer::PlanDirect(const int32_t* xy, const uint32_t* ends, size_t contours, bool& inside) {
   const uint32_t count = contours ? ends[contours - 1] : 0;
   if (count < 2) return false;
   int32_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
@@ -80,8 +90,8 @@ bool CellRasterizer::RasterizeDirect(const int32_t* xy, const uint32_t* ends, si
     y1 = std::max(y1, xy[2 * i + 1]);
   }
   if (y1 <= y0 || clipL_ >= clipR_ || clipT_ >= clipB_) return false;
-  const bool inside = x0 >= (clipL_ << kShift) && x1 <= (clipR_ << kShift) && y0 >= (clipT_ << kShift) &&
-                      y1 <= (clipB_ << kShift);
+  inside = x0 >= (clipL_ << kShift) && x1 <= (clipR_ << kShift) && y0 >= (clipT_ << kShift) &&
+           y1 <= (clipB_ << kShift);
   // The grid: the box's rows inside the clip, its columns clamped to the clip (parts left
   // of it fold onto its left column, parts right of it end in the column of its right edge).
   const int32_t top = std::max(y0 >> kShift, clipT_), bottom = std::min((y1 - 1) >> kShift, clipB_ - 1);
@@ -101,21 +111,24 @@ bool CellRasterizer::RasterizeDirect(const int32_t* xy, const uint32_t* ends, si
   bandTop_ = minY_;
   PrepareGrid();
   direct_ = true;
-  if (!inside) {  // every side through the clipping of AddLineSub, whose edges come straight here
-    uint32_t begin = 0;
-    for (size_t c = 0; c < contours; ++c) {
-      const uint32_t end = ends[c];
-      if (end - begin >= 2)
-        for (uint32_t i = begin; i < end; ++i) {
-          const uint32_t j = i + 1 < end ? i + 1 : begin;
-          AddLineSub(xy[2 * i], xy[2 * i + 1], xy[2 * j], xy[2 * j + 1]);
-        }
-      begin = end;
-    }
-    return true;
-  }
-  AddSidesInside(xy, ends, contours);
   return true;
+}
+
+void CellRasterizer::AddSidesDirect(const int32_t* xy, const uint32_t* ends, size_t contours, bool inside) {
+  AddSidesInside(xy, ends, contours, !inside);
+}
+
+// Shapes too large for the direct grid: every side stored as edges for the banded sweep.
+void CellRasterizer::AddPolygonsSub(const int32_t* xy, const uint32_t* ends, size_t contours) {
+  uint32_t begin = 0;
+  for (size_t c = 0; c < contours; ++c) {
+    const uint32_t end = ends[c];
+    if (end - begin >= 2) {
+      for (uint32_t i = begin; i + 1 < end; ++i) AddLineSub(xy[2 * i], xy[2 * i + 1], xy[2 * i + 2], xy[2 * i + 3]);
+      AddLineSub(xy[2 * end - 2], xy[2 * end - 1], xy[2 * begin], xy[2 * begin + 1]);
+    }
+    begin = end;
+  }
 }
 
 int CellRasterizer::RasterizeBand(int band) {
@@ -134,22 +147,6 @@ int CellRasterizer::RasterizeBand(int band) {
   }
   active_.resize(keep);
   return bandLast - bandTop_ + 1;
-}
-
-template <FillRule rule>
-inline int CellRasterizer::CoverageOf(int64_t raw) {
-  constexpr int64_t full = int64_t{1} << (2 * kShift + 1);
-  // Cells count a contour running clockwise on screen negatively.
-  if (rule == FillRule::Positive) raw = raw > 0 ? raw : 0;
-  if (rule == FillRule::Negative) raw = raw < 0 ? -raw : 0;
-  int64_t a = raw < 0 ? -raw : raw;
-  if (rule == FillRule::EvenOdd) {
-    a &= 2 * full - 1;
-    if (a > full) a = 2 * full - a;
-  } else if (a >= full) {
-    return 255;
-  }
-  return static_cast<int>((a * 255 + full / 2) >> (2 * kShift + 1));
 }
 
 // Runs of touched cells become per-pixel coverages (zero coverages trimmed at their ends),
@@ -195,42 +192,33 @@ bool CellRasterizer::BuildRowFor(int bandRow) {
     const int cov = CoverageOf<rule>(acc << (kShift + 1));
     if (cov) push(gridLeft_ + from, to - from, nullptr, cov);
   };
-  for (int32_t w = first / kBits, lastWord = last / kBits; w <= lastWord; ++w) {
-    Bits word = bits[w];
-    bits[w] = 0;
-    while (word) {
-      const int b = std::countr_zero(word);
-      const int n = std::countr_one(word >> b);
-      word = n + b >= kBits ? 0 : word & ~(((Bits{1} << n) - 1) << b);
-      const int32_t start = w * kBits + b, end = std::min(start + n, right);
-      if (start >= right) break;
-      solid(x, start);
-      uint8_t* out = covers_.data() + start;
-      for (int32_t c = start; c < end; ++c) {
-        const int64_t cover = static_cast<int32_t>(g[2 * c]), area = static_cast<int32_t>(g[2 * c + 1]);
-        g[2 * c] = g[2 * c + 1] = 0;
-        *out++ = static_cast<uint8_t>(CoverageOf<rule>(((acc + cover) << (kShift + 1)) - area));
-        acc += cover;
-      }
-      // Zero coverages at the ends of the run are left out; a run continuing the previous
-      // one (across a word boundary) extends its span.
-      int32_t s = start, e = end;
-      const uint8_t* cv = covers_.data();
-      while (e > s && cv[e - 1] == 0) --e;
-      if (runEnd == start && runSpan >= 0) {
-        if (e > s) spans[runSpan].len = e - (spans[runSpan].x - gridLeft_);
-      } else {
-        while (s < e && cv[s] == 0) ++s;
-        runSpan = -1;
-        if (e > s) {
-          runSpan = count;
-          push(gridLeft_ + s, e - s, cv + s, 0);
-        }
-      }
-      runEnd = end;
-      x = end;
+  ForEachRun(bits, first, last, right, [&](int32_t start, int32_t end) {
+    solid(x, start);
+    uint8_t* out = covers_.data() + start;
+    for (int32_t c = start; c < end; ++c) {
+      const int64_t cover = static_cast<int32_t>(g[2 * c]), area = static_cast<int32_t>(g[2 * c + 1]);
+      g[2 * c] = g[2 * c + 1] = 0;
+      *out++ = static_cast<uint8_t>(CoverageOf<rule>(((acc + cover) << (kShift + 1)) - area));
+      acc += cover;
     }
-  }
+    // Zero coverages at the ends of the run are left out; a run continuing the previous
+    // one (across a word boundary) extends its span.
+    int32_t s = start, e = end;
+    const uint8_t* cv = covers_.data();
+    while (e > s && cv[e - 1] == 0) --e;
+    if (runEnd == start && runSpan >= 0) {
+      if (e > s) spans[runSpan].len = e - (spans[runSpan].x - gridLeft_);
+    } else {
+      while (s < e && cv[s] == 0) ++s;
+      runSpan = -1;
+      if (e > s) {
+        runSpan = count;
+        push(gridLeft_ + s, e - s, cv + s, 0);
+      }
+    }
+    runEnd = end;
+    x = end;
+  });
   // Cells at or right of the clip's edge are never shown; clear them all the same.
   for (int32_t c = std::max(right, first); c <= last; ++c) g[2 * c] = g[2 * c + 1] = 0;
   solid(x, right);

@@ -1,9 +1,28 @@
 // Scanline sweep of the cell rasterizer: band by band, the band's cells are accumulated
-// into the grid, then each row is turned into coverage spans (see RasterCore.h for the
-// arithmetic).
+// into the grid, then each row is turned into coverage spans, or handed run by run to a
+// sink (see RasterCore.h for the arithmetic).
 #pragma once
 
+#include <bit>
+#include <climits>
+
 namespace vantor::raster {
+
+template <FillRule rule>
+inline int CellRasterizer::CoverageOf(int64_t raw) {
+  constexpr int64_t full = int64_t{1} << (2 * kShift + 1);
+  // Cells count a contour running clockwise on screen negatively.
+  if (rule == FillRule::Positive) raw = raw > 0 ? raw : 0;
+  if (rule == FillRule::Negative) raw = raw < 0 ? -raw : 0;
+  int64_t a = raw < 0 ? -raw : raw;
+  if (rule == FillRule::EvenOdd) {
+    a &= 2 * full - 1;
+    if (a > full) a = 2 * full - a;
+  } else if (a >= full) {
+    return 255;
+  }
+  return static_cast<int>((a * 255 + full / 2) >> (2 * kShift + 1));
+}
 
 template <class RowFn>
 void CellRasterizer::Sweep(FillRule rule, RowFn&& row) {
@@ -25,17 +44,112 @@ void CellRasterizer::SweepPolygonsSub(const int32_t* xy, const uint32_t* ends, s
       if (BuildRow(r, rule)) row(bandTop_ + r, spans_.data(), spanCount_);
     direct_ = false;
   } else {
-    uint32_t begin = 0;
-    for (size_t c = 0; c < contours; ++c) {
-      const uint32_t end = ends[c];
-      if (end - begin >= 2) {
-        for (uint32_t i = begin; i + 1 < end; ++i) AddLineSub(xy[2 * i], xy[2 * i + 1], xy[2 * i + 2], xy[2 * i + 3]);
-        AddLineSub(xy[2 * end - 2], xy[2 * end - 1], xy[2 * begin], xy[2 * begin + 1]);
-      }
-      begin = end;
-    }
+    AddPolygonsSub(xy, ends, contours);
     Sweep(rule, row);
   }
+  Reset();
+}
+
+// Calls run(start, end) for every run of touched cells of a row between columns first and
+// last, left to right, clearing the bits it reads; runs end at column `right` (the clip's
+// edge), and none starts there or beyond.
+template <class Run>
+inline void CellRasterizer::ForEachRun(Bits* bits, int32_t first, int32_t last, int32_t right, Run&& run) {
+  for (int32_t w = first / kBits, lastWord = last / kBits; w <= lastWord; ++w) {
+    Bits word = bits[w];
+    bits[w] = 0;
+    while (word) {
+      const int b = std::countr_zero(word);
+      const int n = std::countr_one(word >> b);
+      word = n + b >= kBits ? 0 : word & ~(((Bits{1} << n) - 1) << b);
+      const int32_t start = w * kBits + b, end = start + n < right ? start + n : right;
+      if (start >= right) break;
+      run(start, end);
+    }
+  }
+}
+
+// A row read off the grid for SweepPolygonsSubRuns: the arithmetic of BuildRowFor, each run
+// handed over whole as it is read (no trimming of zero coverages, no spans).
+template <FillRule rule, class Sink>
+inline void CellRasterizer::ReadRow(int bandRow, Sink& sink) {
+  int32_t first = 0, last = gridWidth_ - 1;
+  if (extents_) {
+    first = rowMin_[bandRow];
+    last = rowMax_[bandRow];
+    if (first > last) return;
+    rowMin_[bandRow] = INT32_MAX;
+    rowMax_[bandRow] = INT32_MIN;
+  }
+  const int y = bandTop_ + bandRow;
+  uint32_t* g = grid_.data() + static_cast<size_t>(bandRow) * gridWidth_ * 2;
+  Bits* bits = touched_.data() + static_cast<size_t>(bandRow) * bitWords_;
+  uint8_t* covers = covers_.data();
+  const int32_t right = clipR_ - gridLeft_;  // a winding left open runs to the clip's edge
+  int64_t acc = 0;
+  int32_t x = first;  // first pixel not yet handed out
+  auto solid = [&](int32_t from, int32_t to) {
+    if (acc == 0 || to <= from) return;
+    const int cov = CoverageOf<rule>(acc << (kShift + 1));
+    if (cov) sink.Fill(y, gridLeft_ + from, to - from, cov);
+  };
+  ForEachRun(bits, first, last, right, [&](int32_t start, int32_t end) {
+    solid(x, start);
+    auto coverage = [&](int32_t c) {
+      const int64_t cover = static_cast<int32_t>(g[2 * c]), area = static_cast<int32_t>(g[2 * c + 1]);
+      g[2 * c] = g[2 * c + 1] = 0;
+      const int cov = CoverageOf<rule>(((acc + cover) << (kShift + 1)) - area);
+      acc += cover;
+      return static_cast<uint32_t>(cov);
+    };
+    if (end - start <= 4) {
+      // Packed in a register: bytes just stored and read back whole would wait for the
+      // stores to drain.
+      uint32_t four = 0;
+      for (int32_t c = start; c < end; ++c) four |= coverage(c) << (8 * (c - start));
+      sink.Covers4(y, gridLeft_ + start, end - start, four);
+    } else {
+      for (int32_t c = start; c < end; ++c) covers[c - start] = static_cast<uint8_t>(coverage(c));
+      sink.Covers(y, gridLeft_ + start, end - start, covers);
+    }
+    x = end;
+  });
+  for (int32_t c = right > first ? right : first; c <= last; ++c) g[2 * c] = g[2 * c + 1] = 0;
+  solid(x, right);
+}
+
+template <FillRule rule, class Sink>
+void CellRasterizer::ReadRows(Sink& sink) {
+  if (direct_) {
+    for (int r = 0; r < bandRows_; ++r) ReadRow<rule>(r, sink);
+    return;
+  }
+  if (!BeginSweep()) return;
+  for (int band = 0; band < bandCount_; ++band) {
+    const int rows = RasterizeBand(band);
+    for (int r = 0; r < rows; ++r) ReadRow<rule>(r, sink);
+  }
+}
+
+template <class Sink>
+void CellRasterizer::SweepPolygonsSubRuns(const int32_t* xy, const uint32_t* ends, size_t contours, FillRule rule,
+                                          Sink& sink) {
+  Reset();
+  bandRows_ = 0;
+  bool inside = false;
+  const bool direct = PlanDirect(xy, ends, contours, inside);
+  if (direct && direct_) {
+    sink.Box(gridLeft_, bandTop_, gridWidth_, bandRows_);
+    AddSidesDirect(xy, ends, contours, inside);
+  }
+  if (!direct) AddPolygonsSub(xy, ends, contours);
+  switch (rule) {
+    case FillRule::NonZero: ReadRows<FillRule::NonZero>(sink); break;
+    case FillRule::EvenOdd: ReadRows<FillRule::EvenOdd>(sink); break;
+    case FillRule::Positive: ReadRows<FillRule::Positive>(sink); break;
+    default: ReadRows<FillRule::Negative>(sink); break;
+  }
+  direct_ = false;
   Reset();
 }
 

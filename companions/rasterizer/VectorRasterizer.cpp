@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -51,6 +52,73 @@ void ToDevice(const Affine& m, const Vec2* p, size_t n, int32_t* out) {
   }
 #endif
 }
+
+// A run of one to four pixels with per-pixel coverages (the bytes of `four` from the lowest)
+// as one four-pixel step when the row has room for it (SSE2): the coverages past the run
+// are zero, and a zero coverage gives every byte of its pixel back, so only the run
+// changes. The same bytes as BlendCoversTail.
+inline void BlendShortCovers(uint32_t* d, int len, int room, uint32_t s, uint32_t four) {
+#ifdef __SSE2__
+  if (room >= 4) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
+    c = _mm_unpacklo_epi16(c, c);
+    const __m128i clo = _mm_unpacklo_epi32(c, c), chi = _mm_unpackhi_epi32(c, c);
+    const __m128i src = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(s)), zero);
+    auto div255 = [](__m128i x) {
+      x = _mm_add_epi16(x, _mm_set1_epi16(128));
+      return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    };
+    auto over = [&](__m128i dst, __m128i sc) {
+      const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sc, 0xFF), 0xFF);
+      return _mm_add_epi16(sc, div255(_mm_mullo_epi16(dst, _mm_sub_epi16(_mm_set1_epi16(255), alpha))));
+    };
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    const __m128i lo = over(_mm_unpacklo_epi8(px, zero), div255(_mm_mullo_epi16(src, clo)));
+    const __m128i hi = over(_mm_unpackhi_epi8(px, zero), div255(_mm_mullo_epi16(src, chi)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
+    return;
+  }
+#endif
+  (void)room;
+  for (int i = 0; i < len; ++i) BlendPixel(d + i, s, (four >> (8 * i)) & 255);
+}
+
+// One solid colour, blended as the sweep reads the runs (CellRasterizer::SweepPolygonsSubRuns).
+struct SolidRuns {
+  uint8_t* pixels;
+  ptrdiff_t stride;
+  int width;
+  uint32_t color;
+  const SpanKernels* k;
+
+  uint32_t* Row(int y) const { return reinterpret_cast<uint32_t*>(pixels + y * stride); }
+  // The pixels of a small shape are fetched while its cells are made.
+  void Box(int left, int top, int w, int rows) const {
+#ifdef __SSE2__
+    if (static_cast<int64_t>(w) * rows > 16384) return;
+    for (int y = top; y < top + rows; ++y) {
+      const char* p = reinterpret_cast<const char*>(Row(y) + left);
+      for (int i = 0; i < 4 * w; i += 64) _mm_prefetch(p + i, _MM_HINT_T0);
+      _mm_prefetch(p + 4 * w - 1, _MM_HINT_T0);
+    }
+#else
+    (void)left, (void)top, (void)w, (void)rows;
+#endif
+  }
+  void Covers4(int y, int x, int len, uint32_t four) const {
+#ifdef __SSE2__
+    // The edge a row or two further down is near this one: its pixels are fetched while
+    // the cells in between are read (on a large canvas they are rarely cached).
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(Row(y) + x) + 2 * stride), _MM_HINT_T0);
+#endif
+    BlendShortCovers(Row(y) + x, len, width - x, color, four);
+  }
+  void Covers(int y, int x, int len, const uint8_t* covers) const { k->blendCovers(Row(y) + x, len, color, covers); }
+  void Fill(int y, int x, int len, int cover) const {
+    k->blendConst(Row(y) + x, len, cover == 255 ? color : ScalePixel(color, static_cast<uint32_t>(cover)));
+  }
+};
 
 }  // namespace
 
@@ -192,21 +260,15 @@ void VectorRasterizer::Render(const Paint& paint, FillRule rule) {
   }
   if (solid && color == 0) return;
   const SpanKernels& k = Kernels();
+  if (solid) {
+    SolidRuns sink{pixels_, stride_, width_, color, &k};
+    cells_.SweepPolygonsSubRuns(xy_.data(), ends_.data(), ends_.size(), rule, sink);
+    return;
+  }
   cells_.SweepPolygonsSub(xy_.data(), ends_.data(), ends_.size(), rule, [&](int y, const CoverSpan* spans, int count) {
     uint32_t* line = reinterpret_cast<uint32_t*>(pixels_ + y * stride_);
     for (int i = 0; i < count; ++i) {
       const CoverSpan& s = spans[i];
-      if (solid) {
-        // The few pixels where an edge crosses a row are blended here; longer spans go to
-        // the vector kernels (the same bytes either way).
-        if (s.covers && s.len < 4)
-          BlendCoversTail(line + s.x, s.len, color, s.covers);
-        else if (s.covers)
-          k.blendCovers(line + s.x, s.len, color, s.covers);
-        else
-          k.blendConst(line + s.x, s.len, s.cover == 255 ? color : ScalePixel(color, s.cover));
-        continue;
-      }
       // Opaque colours at full coverage replace the pixels: generated in place.
       const bool replace = opaqueRamp && !s.covers && s.cover == 255;
       if (!replace && row_.size() < static_cast<size_t>(s.len)) row_.resize(s.len);

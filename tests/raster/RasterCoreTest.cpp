@@ -2,6 +2,7 @@
 // edges, clipping and hostile coordinates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -236,6 +237,102 @@ TEST(RasterCore, SweepGivesTheSameCoverageForCompactAndSpreadShapes) {
   int l, t, rr, b;
   ASSERT_TRUE(r.Bounds(l, t, rr, b));
   EXPECT_EQ(rr, 40);
+}
+
+// Coverage of closed polygons in sub-pixel units three ways: stored edges and the banded
+// sweep (lines added one by one), the whole-shape sweep's spans, and its runs.
+struct ThreeWays {
+  Mask stored, spans, runs;
+};
+
+ThreeWays SweepThreeWays(const std::vector<std::vector<int32_t>>& contours, FillRule rule, int clipRight) {
+  ThreeWays out;
+  CellRasterizer c;
+  c.SetClipBox(0, 0, clipRight, H);
+  auto intoMask = [](Mask& m) {
+    return [&m](int y, const CoverSpan* s, int n) {
+      for (int i = 0; i < n; ++i)
+        for (int k = 0; k < s[i].len; ++k) m.px[y * W + s[i].x + k] = s[i].covers ? s[i].covers[k] : s[i].cover;
+    };
+  };
+  std::vector<int32_t> xy;
+  std::vector<uint32_t> ends;
+  for (const auto& p : contours) {
+    const size_t n = p.size() / 2;
+    for (size_t i = 0; i < n; ++i) {
+      const size_t j = (i + 1) % n;
+      c.AddLineSub(p[2 * i], p[2 * i + 1], p[2 * j], p[2 * j + 1]);
+    }
+    xy.insert(xy.end(), p.begin(), p.end());
+    ends.push_back(static_cast<uint32_t>(xy.size() / 2));
+  }
+  c.Sweep(rule, intoMask(out.stored));
+  c.SweepPolygonsSub(xy.data(), ends.data(), ends.size(), rule, intoMask(out.spans));
+  struct Sink {
+    Mask& m;
+    void Covers(int y, int x, int len, const uint8_t* covers) {
+      EXPECT_GT(len, 4);
+      for (int k = 0; k < len; ++k) m.px[y * W + x + k] = covers[k];
+    }
+    void Covers4(int y, int x, int len, uint32_t four) {
+      EXPECT_TRUE(len >= 1 && len <= 4);
+      for (int k = 0; k < len; ++k) m.px[y * W + x + k] = static_cast<uint8_t>(four >> (8 * k));
+    }
+    void Box(int left, int top, int width, int rows) {
+      EXPECT_TRUE(left >= 0 && top >= 0 && left + width <= W + 1 && top + rows <= H);
+    }
+    void Fill(int y, int x, int len, int cover) {
+      EXPECT_TRUE(cover >= 1 && cover <= 255);
+      for (int k = 0; k < len; ++k) m.px[y * W + x + k] = static_cast<uint8_t>(cover);
+    }
+  } sink{out.runs};
+  c.SweepPolygonsSubRuns(xy.data(), ends.data(), ends.size(), rule, sink);
+  return out;
+}
+
+TEST(RasterCore, ShortEdgesAndRowRunsGiveTheStoredEdgesCoverage) {
+  // Finely flattened curves are mostly edges within a pixel or two, which the whole-shape
+  // sweep cuts on a path of its own; its runs skip the spans. Random walks of such steps -
+  // many ending on pixel boundaries, exactly one pixel wide or two rows high - must give
+  // the stored edges' coverage byte for byte, for every fill rule, inside the clip and
+  // reaching past its right edge.
+  std::mt19937 rng(11);
+  constexpr int32_t one = CellRasterizer::kOne;
+  for (int round = 0; round < 60; ++round) {
+    std::vector<std::vector<int32_t>> contours;
+    for (int k = 0; k < 1 + round % 3; ++k) {
+      std::vector<int32_t> p;
+      int32_t x = (8 + static_cast<int32_t>(rng() % 48)) * one + static_cast<int32_t>(rng() % one);
+      int32_t y = (8 + static_cast<int32_t>(rng() % 48)) * one + static_cast<int32_t>(rng() % one);
+      for (int i = 0; i < 40 + static_cast<int>(rng() % 200); ++i) {
+        p.push_back(x);
+        p.push_back(y);
+        auto step = [&](int32_t v) {
+          switch (rng() % 6) {
+            case 0: return (v / one + static_cast<int32_t>(rng() % 3) - 1) * one;   // onto a boundary
+            case 1: return v + (rng() % 2 ? one : -one);                           // one pixel across
+            case 2: return v + static_cast<int32_t>(rng() % (2 * one + 1)) - one;  // within a pixel
+            case 3: return v + static_cast<int32_t>(rng() % 65) - 32;             // tiny
+            default: return v + static_cast<int32_t>(rng() % (5 * one)) - 5 * one / 2;
+          }
+        };
+        x = std::clamp(step(x), 2 * one, 62 * one);
+        y = std::clamp(step(y), 2 * one, 62 * one);
+      }
+      contours.push_back(p);
+    }
+    // Exactly two rows high and one pixel wide.
+    contours.push_back({10 * one, 3 * one, 11 * one, 5 * one, 10 * one + 7, 5 * one});
+    for (FillRule rule : {FillRule::NonZero, FillRule::EvenOdd, FillRule::Positive, FillRule::Negative}) {
+      for (int clipRight : {W, 40}) {
+        const ThreeWays t = SweepThreeWays(contours, rule, clipRight);
+        for (int i = 0; i < W * H; ++i) {
+          ASSERT_EQ(t.stored.px[i], t.spans.px[i]) << "round " << round << " pixel " << i % W << "," << i / W;
+          ASSERT_EQ(t.stored.px[i], t.runs.px[i]) << "round " << round << " pixel " << i % W << "," << i / W;
+        }
+      }
+    }
+  }
 }
 
 TEST(RasterCore, SpansAreOrderedDisjointAndInsideTheClip) {
