@@ -517,6 +517,10 @@ TEST_F(Wheel, AHostSettingValuesAThousandTimesASecondLeavesTheKnobOnTheLastValue
 TEST_F(Wheel, HoverEffectRisesOnEnterAndFallsOnLeave) {
   SetFancyAnimations(2);
   if (!SharedAnimTimer()) GTEST_SKIP() << "no animation timer";
+  // The pointer is parked away from the window: were it over the window, the system's own
+  // moves and leave notices would end the hover this test gives by hand.
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
+  Pump();
   knob->Perform(vcl::CM_MOUSEENTER, 0, 0);
   EXPECT_TRUE(knob->Hovering());
   DWORD start = GetTickCount();
