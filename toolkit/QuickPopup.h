@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "graphics/QuickFont.h"
-#include "toolkit/WPControl.h"
+#include "toolkit/GlassForm.h"
 #include "vcl/Menus.h"
 
 namespace vantor {
@@ -274,8 +274,8 @@ struct TColumnInfo {
   int32_t Gap = 0;
 };
 
-class TQuickPopupMenuWindow : public TCustomWPForm {
-  VCL_DECLARE_CLASS(TQuickPopupMenuWindow, TCustomWPForm)
+class TQuickPopupMenuWindow : public TBaseGlassForm {
+  VCL_DECLARE_CLASS(TQuickPopupMenuWindow, TBaseGlassForm)
  public:
   explicit TQuickPopupMenuWindow(vcl::TComponent* AOwner);
   ~TQuickPopupMenuWindow() override;
@@ -295,7 +295,6 @@ class TQuickPopupMenuWindow : public TCustomWPForm {
   float HighlightDecay = 0, FadeDecay = 0, WaveDecay = 0;
   float OpenWave = 0;
   float AlphaNow = 255, AlphaTarget = 255;
-  uint8_t Alpha = 255;
   TPoint PopupPoint;  // the screen point the menu opened at (work area lookup)
 
   // ---- scrolling (the horizontal bar below the columns) ----
@@ -316,7 +315,6 @@ class TQuickPopupMenuWindow : public TCustomWPForm {
   void StartTicks();
   // The fade-out copy of an executed item (only with desktop composition).
   void Flash(vcl::TMenuItem* Item);
-  void SetAlpha(uint8_t A);
   void SetAlphaAnimated(uint8_t A);
   // One item painted into Target (resized to the item) on the background colour; the
   // answer is its screen position.

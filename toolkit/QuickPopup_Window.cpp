@@ -34,10 +34,11 @@ bool NeedsGutter(const TMenuItem* I) {
 }
 }  // namespace
 
-TQuickPopupMenuWindow::TQuickPopupMenuWindow(vcl::TComponent* AOwner) : TCustomWPForm(AOwner), Prop(new TQuickMenuProp) {
+TQuickPopupMenuWindow::TQuickPopupMenuWindow(vcl::TComponent* AOwner) : TBaseGlassForm(AOwner), Prop(new TQuickMenuProp) {
   SetBorderStyle(vcl::bsNone);
   SetColor(vcl::clMenu);
   ControlStyle.Exclude(vcl::csCaptureMouse);
+  SheetOfGlass = true;
   const double t = AnimationInterval();
   HighlightDecay = static_cast<float>(std::pow(0.01, t / 750));
   FadeDecay = static_cast<float>(std::pow(0.01, t / 300));
@@ -54,7 +55,7 @@ TQuickPopupMenuWindow::~TQuickPopupMenuWindow() {
 }
 
 void TQuickPopupMenuWindow::CreateParams(vcl::TCreateParams& Params) {
-  TCustomWPForm::CreateParams(Params);
+  TBaseGlassForm::CreateParams(Params);
   if (!vcl::Application()->MainForm()) {
     Params.Style = (Params.Style & ~static_cast<DWORD>(WS_CHILD | WS_CAPTION | WS_THICKFRAME)) | WS_POPUP;
     Params.ExStyle |= WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_WINDOWEDGE;
@@ -66,17 +67,17 @@ void TQuickPopupMenuWindow::Dispatch(vcl::TMessage& Message) {
   switch (Message.Msg) {
     case WM_MOUSEACTIVATE: Message.Result = MA_NOACTIVATE; return;
     case vcl::CM_RELEASE: {
-      TCustomWPForm::Dispatch(Message);  // frees the window
+      TBaseGlassForm::Dispatch(Message);  // frees the window
       MSG m;
       PeekMessageW(&m, nullptr, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE);
       return;
     }
-    default: TCustomWPForm::Dispatch(Message);
+    default: TBaseGlassForm::Dispatch(Message);
   }
 }
 
 void TQuickPopupMenuWindow::Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) {
-  TCustomWPForm::Notification(AComponent, Operation);
+  TBaseGlassForm::Notification(AComponent, Operation);
 }
 
 // ---- Items --------------------------------------------------------------------------------
@@ -427,17 +428,11 @@ void TQuickPopupMenuWindow::StartTicks() {
 
 // ---- Opacity ------------------------------------------------------------------------------
 
-void TQuickPopupMenuWindow::SetAlpha(uint8_t A) {
-  if (A == Alpha) return;
-  Alpha = A;
-  Invalidate();
-}
-
 void TQuickPopupMenuWindow::SetAlphaAnimated(uint8_t A) {
   AlphaNow = Alpha;
   AlphaTarget = A;
   if (!(MenuTransparencyMode() == 2 && animating_)) {
-    SetAlpha(A);
+    if (A != Alpha) SetAlpha(A);
     AlphaNow = A;
   }
 }
@@ -491,7 +486,7 @@ void TQuickPopupMenuWindow::Tick() {
     const double T = AlphaTarget > AlphaNow ? 400 : 1800;
     const double factor = std::pow(0.01, AnimationInterval() / T);
     AlphaNow = static_cast<float>(AlphaTarget + (AlphaNow - AlphaTarget) * std::min(1.0, std::pow(factor, n)));
-    SetAlpha(static_cast<uint8_t>(std::clamp(RoundEven(AlphaNow), 0, 255)));
+    SetAlpha(std::clamp(RoundEven(AlphaNow), 0, 255));
     if (Alpha == static_cast<uint8_t>(AlphaTarget)) AlphaNow = AlphaTarget;
   }
 }

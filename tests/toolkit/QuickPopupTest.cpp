@@ -129,6 +129,36 @@ TEST_F(Menus, EscapeClosesTheMenuAndPopupReturns) {
   EXPECT_EQ(script.Idle, 0) << "closed by the key, not by the watchdog";
 }
 
+TEST_F(Menus, TheOpenWindowIsAGlassFormWhosePictureReachesTheScreenWithItsAlpha) {
+  Add(L"One");
+  Add(L"Two");
+  bool layered = false, activated = true, topmost = false;
+  TDIBColor corner = 0, inside = 0;
+  TColor frame = 0, back = 0;
+  Run({[&] { Key(VK_DOWN); },
+       [&] {
+         TQuickPopupMenuWindow* w = Top();
+         w->UpdateLayered();
+         layered = w->Layered();
+         activated = GetActiveWindow() == w->Handle();
+         topmost = GetWindowLongW(w->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST;
+         if (TDIB* d = w->WindowDIB()) {
+           corner = d->GetPixel(0, 0);
+           inside = d->GetPixel(w->Width() - w->Prop->BorderWidth - 1, w->Prop->BorderWidth);
+         }
+         frame = w->Prop->FrameColor;
+         back = w->Prop->BackColor;
+         Key(VK_ESCAPE);
+       }});
+  EXPECT_FALSE(activated) << "menu windows never take the activation";
+  EXPECT_TRUE(topmost);
+  if (!layered) GTEST_SKIP() << "no layered windows here";
+  const TDIBColor f = 0xFF000000u | ((frame & 0xFF) << 16) | (frame & 0xFF00) | ((frame >> 16) & 0xFF);
+  const TDIBColor b = 0xFF000000u | ((back & 0xFF) << 16) | (back & 0xFF00) | ((back >> 16) & 0xFF);
+  EXPECT_EQ(corner, f);
+  EXPECT_EQ(inside, b);
+}
+
 TEST_F(Menus, PageDownOnFiveItemsMakesEightStepsWrappingAndEnterRunsTheItemAfterPopup) {
   std::vector<TQuickMenuItem*> items;
   for (const wchar_t* c : {L"A1", L"A2", L"A3", L"A4", L"A5"}) items.push_back(Add(c));
