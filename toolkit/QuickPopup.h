@@ -140,6 +140,10 @@ vcl::TColor HSLToColor(double H, double S, double L);
 // 0 opaque menus, 1 translucent without composition timing, 2 translucent with
 // desktop composition.
 int MenuTransparencyMode();
+// Whether desktop composition is on: 1 on, 0 off, -1 when the query is missing (tests
+// replace it; the mode is computed again by UpdateMenuTransparencyMode).
+extern int (*MenuCompositionQuery)();
+void UpdateMenuTransparencyMode();
 
 // ---- Menus ----
 enum TQuickPopupOption : uint8_t {
@@ -295,6 +299,10 @@ class TQuickPopupMenuWindow : public TBaseGlassForm {
   float HighlightDecay = 0, FadeDecay = 0, WaveDecay = 0;
   float OpenWave = 0;
   float AlphaNow = 255, AlphaTarget = 255;
+  std::unique_ptr<TDIB> FlashImage;
+  TRect FlashRect;
+  float FlashAlphaScale = 0;
+  double FlashElapsed = 0;
   TPoint PopupPoint;  // the screen point the menu opened at (work area lookup)
 
   // ---- scrolling (the horizontal bar below the columns) ----

@@ -437,10 +437,33 @@ void TQuickPopupMenuWindow::SetAlphaAnimated(uint8_t A) {
   }
 }
 
-void TQuickPopupMenuWindow::Flash(TMenuItem*) {
+void TQuickPopupMenuWindow::Flash(TMenuItem* Item) {
   // The fading copy needs desktop composition and per-pixel alpha on screen; without
   // them the item simply goes with its menu.
-  if (MenuTransparencyMode() != 2 || !HasUpdateLayeredWindow || !animating_) return;
+  if (MenuTransparencyMode() != 2 || !HasUpdateLayeredWindow || !animating_ || !HandleAllocated()) return;
+  const int i = IndexOf(Item);
+  if (i < 0 || (Infos[i].Flags & (1u << qmfNoAnim)) || (Menu && Menu->DragStarted)) return;
+  FlashAlphaScale = 255.0f / 5000;
+  FlashImage = std::make_unique<TDIB>();
+  RenderItem(Item, *FlashImage);
+  FlashRect = ItemWindowRect(i);
+  FlashElapsed = 0;
+  OpenWave = 0;
+  AnimatedItems.clear();
+  // Only the item stays: the window ends at its rectangle, lets the mouse through and
+  // no longer belongs to the menu, which closes without it.
+  SetBounds(Left(), Top(), FlashRect.Right, FlashRect.Bottom);
+  SetWindowRgn(Handle(), CreateRectRgn(FlashRect.Left, FlashRect.Top, FlashRect.Right, FlashRect.Bottom), TRUE);
+  SetWindowLongW(Handle(), GWL_EXSTYLE, GetWindowLongW(Handle(), GWL_EXSTYLE) | WS_EX_TRANSPARENT);
+  if (TQuickPopupMenu* m = Menu) {
+    Menu = nullptr;
+    auto& open = m->OpenWindows;
+    open.erase(std::remove(open.begin(), open.end(), this), open.end());
+    if (m->HotWindow == this) m->HotWindow = m->TopWindow();
+    if (Owner()) Owner()->RemoveComponent(this);
+    vcl::Application()->InsertComponent(this);
+  }
+  Invalidate();
 }
 
 // ---- Animation ----------------------------------------------------------------------------
@@ -450,6 +473,19 @@ void __stdcall TQuickPopupMenuWindow::AnimTick(void* Data) { static_cast<TQuickP
 void TQuickPopupMenuWindow::Tick() {
   fontcache::TAnimTimer* timer = SharedAnimTimer();
   const int n = timer ? std::max(1, static_cast<int>(timer->Ops->TicksSinceLastCall(timer))) : 1;
+  if (FlashImage) {
+    FlashElapsed += n * AnimationInterval();
+    const double x = 1 - FlashElapsed / 1152;
+    const double opacity = (std::pow(5001.0, x) - 1) * FlashAlphaScale;
+    if (opacity <= 0 || x <= 0) {
+      StopAnimations(this);
+      animating_ = false;
+      Release();
+      return;
+    }
+    SetAlpha(std::clamp(RoundEven(opacity), 0, 255));
+    return;
+  }
   const float target = 1.75f * Prop->Scale;
   const float hd = std::pow(HighlightDecay, static_cast<float>(n));
   const float fd = std::pow(FadeDecay, static_cast<float>(n));
@@ -505,6 +541,12 @@ void TQuickPopupMenuWindow::Paint() {
 void TQuickPopupMenuWindow::PaintContent(TDIB& DIB) {
   const TQuickMenuProp& p = *Prop;
   const TRect whole{0, 0, Width(), Height()};
+  if (FlashImage) {
+    DIB.FillRect(whole, 0);
+    FlashImage->DrawOn(DIB, FlashRect.Left, FlashRect.Top, {0, 0, FlashImage->Width(), FlashImage->Height()});
+    if (Alpha < 255) DIB.MultiplyRect(FlashRect, AlphaF);
+    return;
+  }
   const TRect savedClip = DIB.GetClipRect();
   DIB.FrameRect(whole, Pixel(p.FrameColor), p.BorderWidth);
   const TRect content = ContentRect();

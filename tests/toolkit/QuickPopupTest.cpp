@@ -159,6 +159,51 @@ TEST_F(Menus, TheOpenWindowIsAGlassFormWhosePictureReachesTheScreenWithItsAlpha)
   EXPECT_EQ(inside, b);
 }
 
+BOOL CALLBACK CollectMenuWindow(HWND h, LPARAM l) {
+  wchar_t name[64] = {};
+  GetClassNameW(h, name, 64);
+  if (IsWindowVisible(h) && std::wstring(name) == L"TQuickPopupMenuWindow")
+    reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+  return TRUE;
+}
+
+// The visible menu windows of this thread.
+std::vector<HWND> MenuWindowsShown() {
+  std::vector<HWND> found;
+  EnumThreadWindows(GetCurrentThreadId(), &CollectMenuWindow, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+TEST_F(Menus, WithCompositionTheExecutedItemFadesOutAfterTheMenuClosed) {
+  auto saved = MenuCompositionQuery;
+  MenuCompositionQuery = [] { return 1; };
+  UpdateMenuTransparencyMode();
+  Add(L"One");
+  Add(L"Two");
+  TRect item;
+  Run({[&] { Key(VK_DOWN); }, [&] { Key(VK_DOWN); },
+       [&] {
+         item = Top()->ItemWindowRect(1);
+         Key(VK_RETURN);
+       }});
+  MenuCompositionQuery = saved;
+  UpdateMenuTransparencyMode();
+  EXPECT_FALSE(IsMenuActive());
+  const std::vector<HWND> left = MenuWindowsShown();
+  if (!HasUpdateLayeredWindow) GTEST_SKIP() << "no layered windows";
+  ASSERT_EQ(left.size(), 1u) << "the flash stays after the menu";
+  RECT r{};
+  GetWindowRect(left[0], &r);
+  EXPECT_EQ(r.right - r.left, item.Right);
+  EXPECT_EQ(r.bottom - r.top, item.Bottom);
+  EXPECT_TRUE(GetWindowLongW(left[0], GWL_EXSTYLE) & WS_EX_TRANSPARENT) << "clicks go through it";
+  Pump(600);
+  EXPECT_EQ(MenuWindowsShown().size(), 1u) << "still fading after 0.6 s";
+  Pump(900);
+  EXPECT_TRUE(MenuWindowsShown().empty()) << "gone after 1152 ms";
+  EXPECT_FALSE(IsWindow(left[0]));
+}
+
 TEST_F(Menus, PageDownOnFiveItemsMakesEightStepsWrappingAndEnterRunsTheItemAfterPopup) {
   std::vector<TQuickMenuItem*> items;
   for (const wchar_t* c : {L"A1", L"A2", L"A3", L"A4", L"A5"}) items.push_back(Add(c));
