@@ -654,7 +654,7 @@ void TQuickPopupMenu::PopupItem(int X, int Y, TMenuItem* Item, vcl::TComponent* 
 TQuickPopupMenuWindow* TQuickPopupMenu::OpenWindow(TMenuItem* Root, int X, int Y, int Level, int Alignment,
                                                    TQuickPopupMenuWindow* Parent, TMenuItem* ParentItem) {
   TAlive self(this);
-  auto* w = new TQuickPopupMenuWindow(this);
+  auto* w = vcl::Create<TQuickPopupMenuWindow>(this);
   w->Menu = this;
   w->RootItem = Root;
   w->Level = Level;
@@ -689,6 +689,9 @@ TQuickPopupMenuWindow* TQuickPopupMenu::OpenWindow(TMenuItem* Root, int X, int Y
   w->ShowNoActivate = true;
   w->Show();
   if (!self.menu || !WindowOpen(w)) return nullptr;
+  // The children (the scroll bar) get their windows while showing: the paint list is
+  // made again with them.
+  InvalidatePaintList(w);
   POINT cur{};
   GetCursorPos(&cur);
   if (Level == 0) PopupCursor = {cur.x, cur.y};
@@ -975,6 +978,7 @@ bool TQuickPopupMenu::HandleMouse(MSG& Msg) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
       if (over) {
+        if (over->ScrollBar && over->ScrollBarVisible) over->ScrollBar->StopInertia();
         PressedInside = m == WM_LBUTTONDOWN ? 1 : 2;
         if (m == WM_LBUTTONDOWN) {
           const TPoint p = local(over);
@@ -998,9 +1002,8 @@ bool TQuickPopupMenu::HandleMouse(MSG& Msg) {
       TQuickPopupMenuWindow* w = TopWindow();
       if (!w) return true;
       const int delta = static_cast<short>(HIWORD(Msg.wParam));
-      if (w->ScrollBarVisible) {
-        const int steps = delta > 0 ? 1 : delta < 0 ? -1 : 0;
-        w->SetScrollOffset(w->ScrollOffset - steps * w->ScrollLineSize);
+      if (w->ScrollBarVisible && w->ScrollBar) {
+        w->ScrollBar->DoMouseWheel(vcl::KeysToShiftState(LOWORD(Msg.wParam)), static_cast<short>(HIWORD(Msg.wParam)), pt);
         return true;
       }
       if (m == WM_MOUSEHWHEEL || delta == 0) return true;
