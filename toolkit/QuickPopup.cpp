@@ -593,6 +593,12 @@ void TQuickPopupMenu::PopupItem(int X, int Y, TMenuItem* Item, vcl::TComponent* 
   IgnoreRelease = false;
   if (!OpenWindows.empty() || Tracking) return;
   TAlive self(this);
+  // The window an item was dragged from stayed for the drag; a new popup ends that.
+  if (TQuickPopupMenuWindow* old = DragSourceWindow) {
+    DragSourceWindow = nullptr;
+    DragImage.reset();
+    TObject::Free(old);
+  }
   if (Component) PopupComponent = Component;
   if (PopupComponent) PopupComponent->FreeNotification(this);
   delete HoverTimer;

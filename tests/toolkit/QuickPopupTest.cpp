@@ -433,6 +433,33 @@ TEST_F(Menus, TheMenuFreedInsideOnPopupOrWhileItsLoopRunsCrashesNothing) {
   menu = new TQuickPopupMenu(owner);
 }
 
+TEST_F(Menus, AKeepOpenItemFreeingItsMenuInsideTheLoopCrashesNothing) {
+  TQuickMenuItem* keep = Add(L"Keep open");
+  keep->SetFlags({qmfNoClose});
+  keep->OnClick = vcl::TNotifyEvent(
+      [](void* d, TObject*) {
+        auto* self = static_cast<Menus*>(d);
+        TObject::Free(self->menu);  // runs inside the menu's own loop
+        self->menu = nullptr;
+      },
+      this);
+  TQuickPopupMenuWindow* w = nullptr;
+  script.Steps = {[&] {
+                    w = Top();
+                    Mouse(w, WM_MOUSEMOVE, 0);
+                  },
+                  [&] { Mouse(w, WM_RBUTTONDOWN, 0); }, [&] { Mouse(w, WM_RBUTTONUP, 0); }};
+  script.Next = 0;
+  gScript = &script;
+  menu->Popup(200, 150);
+  gScript = nullptr;
+  EXPECT_EQ(menu, nullptr);
+  EXPECT_FALSE(IsMenuActive());
+  Pump();
+  EXPECT_TRUE(MenuWindowsShown().empty());
+  menu = new TQuickPopupMenu(owner);
+}
+
 TEST_F(Menus, AnItemFreedWhileItsWindowIsOpenLeavesTheWindowConsistent) {
   Add(L"One");
   TQuickMenuItem* two = Add(L"Two");
@@ -522,6 +549,35 @@ TEST_F(Menus, RightPressMoveReleaseExecutesButAReleaseAtTheOpeningPointDoesNot) 
   EXPECT_TRUE(stillOpen);
   Pump();
   EXPECT_EQ(clicked, 1);
+}
+
+TEST_F(Menus, DraggingADraggableItemExecutesItWithItsPicture) {
+  Add(L"Still");
+  TQuickMenuItem* drag = Add(L"Drag me");
+  drag->SetFlags({qmfDraggable});
+  bool dragged = false;
+  drag->OnClick = vcl::TNotifyEvent([](void* d, TObject*) { *static_cast<bool*>(d) = true; }, &dragged);
+  TRect item;
+  Run({[&] {
+         item = Top()->ItemWindowRect(1);
+         Mouse(Top(), WM_MOUSEMOVE, 1);
+       },
+       [&] { Mouse(Top(), WM_LBUTTONDOWN, 1); }, [&] { Mouse(Top(), WM_MOUSEMOVE, 1, 5, 0); },
+       [&] { EXPECT_FALSE(menu->DragStarted) << "not past 8 pixels yet"; },
+       [&] { Mouse(Top(), WM_MOUSEMOVE, 1, 12, 0); }});
+  EXPECT_TRUE(menu->DragStarted);
+  ASSERT_NE(menu->DragImage, nullptr);
+  EXPECT_EQ(menu->DragImage->Width(), item.Width());
+  EXPECT_EQ(menu->DragImage->Height(), item.Height());
+  EXPECT_EQ(menu->DragOffset, TPoint(item.Width() / 2, item.Height() / 2));
+  EXPECT_NE(menu->DragSourceWindow, nullptr);
+  Pump();
+  EXPECT_TRUE(dragged);
+  // The next popup starts without the old drag.
+  Add(L"More");
+  Run({[&] { Key(VK_ESCAPE); }});
+  EXPECT_FALSE(menu->DragStarted);
+  EXPECT_EQ(menu->DragSourceWindow, nullptr);
 }
 
 TEST_F(Menus, AClickOutsideClosesTheMenu) {
@@ -629,6 +685,35 @@ TEST_F(Menus, SubmenusOpenByHoverAndKeysAndOnTheLeftNearTheRightEdge) {
   EXPECT_TRUE(leftSecond);
   // Its right edge touches the parent item's left edge (border 2 and shadow margin 2 in).
   EXPECT_EQ(third.Right, second.Left + 2 + 2 + 1);
+}
+
+TEST_F(Menus, TranslucentWindowsBelowTheHotOneLoseOpacityLevelByLevel) {
+  auto saved = MenuCompositionQuery;
+  MenuCompositionQuery = [] { return 1; };
+  UpdateMenuTransparencyMode();
+  TQuickMenuItem* a = Add(L"A");
+  TQuickMenuItem* b = Add(L"B", a);
+  Add(L"C", b);
+  Add(L"Other");
+  std::vector<int> hotTop, hotFirst;
+  auto targets = [&](std::vector<int>& out) {
+    for (TQuickPopupMenuWindow* w : menu->OpenWindows) out.push_back(static_cast<int>(w->AlphaTarget));
+  };
+  Run({[&] { Key(VK_DOWN); }, [&] { Key(VK_RIGHT); }, [&] { Key(VK_DOWN); }, [&] { Key(VK_RIGHT); },
+       [&] { Mouse(menu->OpenWindows.back(), WM_MOUSEMOVE, 0); },
+       [&] {
+         targets(hotTop);
+         Mouse(menu->OpenWindows.front(), WM_MOUSEMOVE, 0, 0, 1);
+       },
+       [&] {
+         targets(hotFirst);
+         Key(VK_ESCAPE);
+       },
+       [&] { Key(VK_ESCAPE); }, [&] { Key(VK_ESCAPE); }});
+  MenuCompositionQuery = saved;
+  UpdateMenuTransparencyMode();
+  EXPECT_EQ(hotTop, (std::vector<int>{171, 211, 251})) << "AlphaStep 40 per level below the hot window";
+  EXPECT_EQ(hotFirst, (std::vector<int>{251, 251, 251})) << "from the top down to the hot window";
 }
 
 TEST_F(Menus, ManyItemsWrapIntoColumnsAndWideOnesScrollWithTheWheel) {
