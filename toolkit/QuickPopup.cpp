@@ -1040,8 +1040,13 @@ bool TQuickPopupMenu::HandleMouse(MSG& Msg) {
         const TPoint p = local(over);
         const int idx = over->ItemAt(p.X, p.Y);
         TMenuItem* item = idx >= 0 ? over->ItemOf(idx) : nullptr;
-        if (item && !ItemFlags(item).Contains(qmfNoClick))
-          ExecuteItem(over, item, (m == WM_RBUTTONUP || m == WM_RBUTTONDBLCLK) ? miRightButton : miLeftButton, dbl);
+        if (item && !ItemFlags(item).Contains(qmfNoClick)) {
+          // Touch and pen presses come as mouse messages marked in their extra information.
+          const auto extra = static_cast<uint32_t>(GetMessageExtraInfo());
+          TMenuInput input = (m == WM_RBUTTONUP || m == WM_RBUTTONDBLCLK) ? miRightButton : miLeftButton;
+          if ((extra & 0xFFFFFF00u) == 0xFF515700u) input = (extra & 0x80) ? miTouch : miPen;
+          ExecuteItem(over, item, input, dbl);
+        }
       } else if ((PressedInside && !dbl) || dbl) {
         CloseWindow(nullptr);
       }
