@@ -114,8 +114,9 @@ class Menus : public ::testing::Test {
 TEST_F(Menus, EscapeClosesTheMenuAndPopupReturns) {
   Add(L"One");
   Add(L"Two");
-  bool closed = false;
+  bool closed = false, frameworkClose = false;
   menu->OnCloseMenu = vcl::TNotifyEvent([](void* d, TObject*) { *static_cast<bool*>(d) = true; }, &closed);
+  menu->OnClose = vcl::TNotifyEvent([](void* d, TObject*) { *static_cast<bool*>(d) = true; }, &frameworkClose);
   int windows = 0;
   Run({[&] {
          windows = static_cast<int>(menu->OpenWindows.size());
@@ -125,6 +126,7 @@ TEST_F(Menus, EscapeClosesTheMenuAndPopupReturns) {
        }});
   EXPECT_EQ(windows, 1);
   EXPECT_TRUE(closed);
+  EXPECT_TRUE(frameworkClose);
   EXPECT_FALSE(IsMenuActive());
   EXPECT_TRUE(menu->OpenWindows.empty());
   EXPECT_EQ(script.Idle, 0) << "closed by the key, not by the watchdog";
