@@ -1,5 +1,6 @@
 #include "plugin/SynthForm.h"
 
+#include "plugin/SynthRes.h"
 #include "vcl/Component.h"
 
 namespace vantor {
@@ -8,6 +9,7 @@ VCL_DEFINE_CLASS(TSynthEditorForm)
 
 void TSynthEditorForm::DeclareProperties(vcl::TClassDecl<TSynthEditorForm>& d) {
   d.Field<&TSynthEditorForm::SynthPanel>("SynthPanel");
+  d.Field<&TSynthEditorForm::AttackOptionsBtn>("AttackOptionsBtn");
   d.Method<&TSynthEditorForm::FormCreate>("FormCreate");
   d.Method<&TSynthEditorForm::ChangeParamValue>("ChangeParamValue");
 }
@@ -15,6 +17,7 @@ void TSynthEditorForm::DeclareProperties(vcl::TClassDecl<TSynthEditorForm>& d) {
 TSynthEditorForm::TSynthEditorForm(vcl::TComponent* AOwner) : TPluginSupportForm(AOwner) {}
 
 TSynthEditorForm::~TSynthEditorForm() {
+  if (SynthResModule) SynthResModule->EditorGone(this);
   if (Plug)
     for (int i = 0; i < kParamCount; ++i) Plug->BindControl(i, nullptr);
   for (TBinding*& b : bindings_) {
@@ -48,15 +51,21 @@ TQuickLabel* TSynthEditorForm::Readout(int Index) const {
 }
 
 void TSynthEditorForm::FormCreate(vcl::TObject*) {
+  // The first editor makes the shared menus; reading them resolves this form's
+  // reference to the options menu.
+  TSynthResModule* menus = NeedSynthResModule();
   if (SynthPanel)
     for (int i = 0; i < SynthPanel->ControlCount(); ++i) {
       vcl::TControl* c = SynthPanel->Controls(i);
       const int tag = static_cast<int>(c->Tag);
       if (tag < 0 || tag >= kParamCount) continue;
-      if (dynamic_cast<TCustomSelector*>(c))
+      if (dynamic_cast<TCustomSelector*>(c)) {
         Controls[tag] = c;
-      else if (dynamic_cast<TQuickLabel*>(c))
+        // Knobs do not stream a menu: theirs is set here.
+        if (dynamic_cast<TCustomWheel*>(c)) c->SetPopupMenu(menus->WheelMenu);
+      } else if (dynamic_cast<TQuickLabel*>(c)) {
         Controls[tag + kParamCount] = c;
+      }
     }
   ApplyMainDispMetrics(this);
 }

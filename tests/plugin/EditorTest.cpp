@@ -171,6 +171,7 @@ TEST_F(Editor, TheFormFileLaysOutEveryControlOnThePanel) {
       {"AttackValuelabel", "TQuickLabel", {60, 81, 162, 95}, 3},
       {"ReleaseValueLabel", "TQuickLabel", {225, 81, 327, 95}, 4},
       {"TypeValueLabel", "TQuickLabel", {390, 81, 492, 95}, 5},
+      {"AttackOptionsBtn", "TQuickBtn", {480, 55, 491, 71}, -1},
   };
   ASSERT_EQ(f->SynthPanel->ControlCount(), static_cast<int>(std::size(cases)));
   for (int i = 0; i < f->SynthPanel->ControlCount(); ++i) {

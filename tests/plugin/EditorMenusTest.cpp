@@ -1,0 +1,376 @@
+// The editor's menus: the shared module and its form file, the options button, and
+// what each menu entry does to its instance and tells the host, through the
+// instance's operation table as a host drives it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/DevHost.h"
+#include "plugin/SynthForm.h"
+#include "plugin/SynthRes.h"
+#include "plugin/TestPlug.h"
+#include "vcl/SysInit.h"
+
+using namespace vantor;
+using vantorhost::TDevHost;
+using vantorhost::THostCall;
+using vantorhost::TMenuItemAnswer;
+
+namespace {
+
+void Pump() { TDevHost::PumpMessages(0); }
+
+// A host's editor window, far off the screen.
+struct THostWindow {
+  THostWindow() {
+    static const bool registered = [] {
+      WNDCLASSW wc{};
+      wc.lpfnWndProc = DefWindowProcW;
+      wc.hInstance = GetModuleHandleW(nullptr);
+      wc.lpszClassName = L"EditorMenusTestHost";
+      return RegisterClassW(&wc) != 0;
+    }();
+    (void)registered;
+    top = CreateWindowExW(0, L"EditorMenusTestHost", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, -30000,
+                          -30000, 540, 160, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    child = CreateWindowExW(0, L"EditorMenusTestHost", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 10, 20, 510,
+                            115, top, nullptr, GetModuleHandleW(nullptr), nullptr);
+  }
+  ~THostWindow() {
+    if (IsWindow(top)) DestroyWindow(top);
+  }
+  THostWindow(const THostWindow&) = delete;
+  THostWindow& operator=(const THostWindow&) = delete;
+  HWND top, child;
+};
+
+// What a popup does before its window shows: the control it opens for, then OnPopup.
+void PopupFor(vcl::TPopupMenu* menu, vcl::TComponent* control) {
+  menu->PopupComponent = control;
+  menu->DoPopup(menu);
+}
+
+// The captions of the visible items.
+std::vector<std::string> Shown(vcl::TPopupMenu* menu) {
+  std::vector<std::string> v;
+  vcl::TMenuItem* root = menu->Items();
+  for (int i = 0; i < root->Count(); ++i)
+    if (root->Items(i)->Visible()) v.push_back(vcl::ToUtf8(root->Items(i)->Caption()));
+  return v;
+}
+
+class EditorMenus : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { vcl::InitializeUnits(); }
+  void SetUp() override { TTestPlug::EditorFactory = &TSynthEditorForm::CreateFor; }
+  void TearDown() override {
+    for (TTestPlug* p : plugs_)
+      if (p) p->Ops->DestroyInstance(p);
+    Pump();
+  }
+  TTestPlug* Create(int32_t tag = 1) {
+    plugs_.push_back(new TTestPlug(host.Object(), tag));
+    return plugs_.back();
+  }
+  void Destroy(TTestPlug* p) {
+    for (TTestPlug*& q : plugs_)
+      if (q == p) q = nullptr;
+    p->Ops->DestroyInstance(p);
+  }
+  static TSynthEditorForm* FormOf(TTestPlug* p) { return dynamic_cast<TSynthEditorForm*>(p->Editor); }
+  static TSynthResModule& Menus() { return *SynthResModule; }
+  std::vector<THostCall> CallsOf(THostCall::Kind kind, int32_t id = -1) const {
+    std::vector<THostCall> v;
+    for (const auto& c : host.Calls)
+      if (c.What == kind && (id < 0 || c.Id == id)) v.push_back(c);
+    return v;
+  }
+  // The host's calls other than the idle message.
+  std::vector<THostCall> Calls() const {
+    std::vector<THostCall> v;
+    for (const auto& c : host.Calls)
+      if (!(c.What == THostCall::Command && c.Id == hmIdle)) v.push_back(c);
+    return v;
+  }
+
+  TDevHost host;
+
+ private:
+  std::vector<TTestPlug*> plugs_;
+};
+
+// ---- The module and the button
+// -----------------------------------------------------------
+
+TEST_F(EditorMenus, OneModuleFromItsFormFileServesEveryEditor) {
+  TTestPlug* a = Create(1);
+  ASSERT_NE(SynthResModule, nullptr) << "the first editor makes it";
+  TSynthResModule* module = SynthResModule;
+  TTestPlug* b = Create(2);
+  EXPECT_EQ(SynthResModule, module) << "later editors share it";
+  EXPECT_EQ(vcl::ToAscii(module->Name()), "SynthResModule");
+  EXPECT_TRUE(module->OldCreateOrder);
+
+  ASSERT_NE(module->WheelMenu, nullptr);
+  ASSERT_NE(module->OptionsMenu, nullptr);
+  for (vcl::TPopupMenu* m : {module->WheelMenu, module->OptionsMenu}) {
+    EXPECT_EQ(m->AutoHotkeys(), vcl::maManual);
+    EXPECT_EQ(m->AutoLineReduction(), vcl::maManual);
+    EXPECT_TRUE(m->OnPopup);
+  }
+  vcl::TMenuItem* wheel = module->WheelMenu->Items();
+  ASSERT_EQ(wheel->Count(), 2);
+  EXPECT_EQ(wheel->Items(0), module->ResetMenu);
+  EXPECT_EQ(module->ResetMenu->Caption(), L"&Reset");
+  EXPECT_EQ(module->ResetMenu->AcceleratorChar(), L'R');
+  EXPECT_TRUE(module->ResetMenu->OnClick);
+  EXPECT_EQ(wheel->Items(1), module->N19);
+  EXPECT_TRUE(module->N19->IsLine());
+  vcl::TMenuItem* options = module->OptionsMenu->Items();
+  ASSERT_EQ(options->Count(), 1);
+  EXPECT_EQ(options->Items(0), module->ReportLatencyMenu);
+  EXPECT_EQ(module->ReportLatencyMenu->Caption(), L"Report latency");
+  EXPECT_TRUE(module->ReportLatencyMenu->AutoCheck);
+  EXPECT_TRUE(module->ReportLatencyMenu->OnClick);
+
+  // Every knob of every editor opens the knob menu; each button the options menu.
+  for (TTestPlug* p : {a, b}) {
+    for (int i = 0; i < kParamCount; ++i) EXPECT_EQ(FormOf(p)->Knob(i)->PopupMenu(), module->WheelMenu) << i;
+    ASSERT_NE(FormOf(p)->AttackOptionsBtn, nullptr);
+    EXPECT_EQ(FormOf(p)->AttackOptionsBtn->PopupMenu(), module->OptionsMenu);
+  }
+  // The module outlives its editors.
+  Destroy(a);
+  Destroy(b);
+  EXPECT_EQ(SynthResModule, module);
+}
+
+TEST_F(EditorMenus, TheOptionsButtonSitsOnThePanelWithItsLooks) {
+  TTestPlug* p = Create();
+  TQuickBtn* b = FormOf(p)->AttackOptionsBtn;
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->Parent(), FormOf(p)->SynthPanel);
+  EXPECT_EQ(b->BoundsRect(), TRect(480, 55, 491, 71));
+  EXPECT_EQ(b->Tag, -1);
+  EXPECT_EQ(b->Cursor(), 205);
+  EXPECT_EQ(b->Margins()->Left(), 0);
+  EXPECT_EQ(b->Margins()->Top(), 1);
+  EXPECT_EQ(b->Margins()->Right(), 0);
+  EXPECT_EQ(b->Margins()->Bottom(), 1);
+  EXPECT_EQ(b->Color(), 14473424);
+  EXPECT_EQ(b->Options(), (TTransBtnOptions{tbDirectClick, tbHasDownGlyph, tbAutoSize, tbTransparent, tbDownArrow}));
+  EXPECT_EQ(b->Style(), FS_VectorTransparent);
+  EXPECT_EQ(b->Spacing(), 1);
+  EXPECT_EQ(b->FXType(), FX_Blend);
+  EXPECT_EQ(b->FXWhen(), FX_OnOver);
+  EXPECT_EQ(b->QuickFont()->Name(), L"P_CVGlyphs");
+  EXPECT_EQ(b->QuickFont()->Color(), 12038306);
+  EXPECT_TRUE(b->HotMargins());
+  EXPECT_EQ(b->PopupButton(), vcl::mbLeft);
+  EXPECT_EQ(b->PopupAlign(), Popup_Bottom);
+  // Not a parameter's control.
+  for (vcl::TControl* c : FormOf(p)->Controls) EXPECT_NE(c, b);
+}
+
+// ---- The knob menu
+// -----------------------------------------------------------------------
+
+TEST_F(EditorMenus, ResetOnTheAttackKnobSetsItsDefaultAndTellsTheHost) {
+  TTestPlug* p = Create(5);
+  p->Ops->HandleParam(p, 3, 400, PF_SetValue | PF_UpdateControl);
+  ASSERT_EQ(FormOf(p)->Readout(3)->Caption(), L"40.0 ms");
+  host.Calls.clear();
+  PopupFor(Menus().WheelMenu, FormOf(p)->Knob(3));
+  EXPECT_EQ(Menus().WheelMenu->Items()->Tag, 3) << "the root item carries the knob's parameter";
+  host.Calls.clear();
+  Menus().ResetMenu->Click();
+  EXPECT_EQ(FormOf(p)->Knob(3)->Value(), 150);
+  EXPECT_EQ(p->Ops->HandleParam(p, 3, 0, PF_GetValue), 150);
+  EXPECT_EQ(FormOf(p)->Readout(3)->Caption(), L"15.0 ms");
+  auto edits = CallsOf(THostCall::ParamEdited);
+  ASSERT_EQ(edits.size(), 1u);
+  EXPECT_EQ(edits[0].Tag, 5);
+  EXPECT_EQ(edits[0].Index, 3);
+  EXPECT_EQ(edits[0].Value, 150);
+  auto hints = CallsOf(THostCall::HintText);
+  ASSERT_EQ(hints.size(), 1u);
+  EXPECT_EQ(hints[0].Text, "^b^aAttack: 15.0 ms");
+}
+
+TEST_F(EditorMenus, ResetOnAKnobAtItsDefaultSendsNothing) {
+  TTestPlug* p = Create();
+  for (int i = 0; i < kParamCount; ++i) {
+    PopupFor(Menus().WheelMenu, FormOf(p)->Knob(i));
+    host.Calls.clear();
+    Menus().ResetMenu->Click();
+    EXPECT_TRUE(Calls().empty()) << i << ": " << Calls().size() << " calls";
+  }
+}
+
+TEST_F(EditorMenus, AKnobWithoutADefaultIgnoresReset) {
+  TTestPlug* p = Create();
+  TCustomSelector* knob = FormOf(p)->Knob(1);
+  knob->SetDefaultValue(2147483647);
+  p->Ops->HandleParam(p, 1, 40, PF_SetValue | PF_UpdateControl);
+  PopupFor(Menus().WheelMenu, knob);
+  host.Calls.clear();
+  Menus().ResetMenu->Click();
+  EXPECT_EQ(knob->Value(), 40);
+  EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(EditorMenus, TheKnobMenuHoldsTheHostsItemsForItsParameterOnce) {
+  TTestPlug* p = Create();
+  host.MenuItems[2] = {{"Learn MIDI CC", 0}, {"Automation: read", 2}, {"Locked", 3}};
+  for (int round = 0; round < 2; ++round) {
+    PopupFor(Menus().WheelMenu, FormOf(p)->Knob(2));
+    EXPECT_EQ(Shown(Menus().WheelMenu),
+              (std::vector<std::string>{"&Reset", "Learn MIDI CC", "Automation: read", "Locked"}))
+        << "round " << round;
+    vcl::TMenuItem* root = Menus().WheelMenu->Items();
+    ASSERT_EQ(root->Count(), 5);
+    EXPECT_FALSE(root->Items(1)->Visible()) << "the separator is hidden";
+    EXPECT_FALSE(root->Items(2)->Checked());
+    EXPECT_TRUE(root->Items(3)->Checked());
+    EXPECT_TRUE(root->Items(3)->Enabled());
+    EXPECT_TRUE(root->Items(4)->Checked());
+    EXPECT_FALSE(root->Items(4)->Enabled());
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(root->Items(2 + n)->Tag, n);
+  }
+  // Another knob gets its own parameter's items in place of these.
+  host.MenuItems[4] = {{"Release only", 0}};
+  PopupFor(Menus().WheelMenu, FormOf(p)->Knob(4));
+  EXPECT_EQ(Shown(Menus().WheelMenu), (std::vector<std::string>{"&Reset", "Release only"}));
+  // The host was asked for items of the knob's parameter until it answered 0.
+  std::vector<intptr_t> asked;
+  for (const THostCall& c : CallsOf(THostCall::Command, hmMenuItem))
+    if (c.Index == 4) asked.push_back(c.Value);
+  EXPECT_EQ(asked, (std::vector<intptr_t>{0, 1}));
+}
+
+TEST_F(EditorMenus, AHostWithoutItemsGivesAMenuOfResetAlone) {
+  TTestPlug* p = Create();
+  PopupFor(Menus().WheelMenu, FormOf(p)->Knob(0));
+  ASSERT_GT(Menus().WheelMenu->Items()->Count(), 2) << "the development host has items";
+  host.MenuItems.clear();
+  PopupFor(Menus().WheelMenu, FormOf(p)->Knob(0));
+  EXPECT_EQ(Shown(Menus().WheelMenu), std::vector<std::string>{"&Reset"});
+  EXPECT_EQ(Menus().WheelMenu->Items()->Count(), 2);
+}
+
+TEST_F(EditorMenus, ChoosingAHostItemSendsMessageZeroWithTheParameterAndTheItem) {
+  TTestPlug* p = Create(9);
+  PopupFor(Menus().WheelMenu, FormOf(p)->Knob(5));
+  vcl::TMenuItem* root = Menus().WheelMenu->Items();
+  ASSERT_EQ(root->Count(), 2 + static_cast<int>(TDevHost::DefaultMenuItems().size()));
+  ASSERT_EQ(root->Items(3)->Caption(), L"Automation: read");
+  EXPECT_TRUE(root->Items(3)->Checked());
+  host.Calls.clear();
+  root->Items(3)->Click();
+  auto chosen = CallsOf(THostCall::Command, hmMenuItemChosen);
+  ASSERT_EQ(chosen.size(), 1u);
+  EXPECT_EQ(chosen[0].Tag, 9);
+  EXPECT_EQ(chosen[0].Index, 5);
+  EXPECT_EQ(chosen[0].Value, 1);
+  EXPECT_EQ(chosen[0].Text, "Automation: read") << "the host logs what was chosen";
+  EXPECT_EQ(Calls().size(), 1u) << "nothing else";
+  EXPECT_EQ(p->Ops->HandleParam(p, 5, 0, PF_GetValue), 0) << "the parameter is the host's business here";
+  // The host's own answer to the choice shows at the next popup.
+  PopupFor(Menus().WheelMenu, FormOf(p)->Knob(5));
+  EXPECT_FALSE(Menus().WheelMenu->Items()->Items(3)->Checked());
+}
+
+// ---- The options menu
+// --------------------------------------------------------------------
+
+TEST_F(EditorMenus, ReportLatencyShowsTheOptionAndTogglesTheReport) {
+  TTestPlug* p = Create(4);
+  ASSERT_TRUE(p->LatencyReport);
+  vcl::TControl* button = FormOf(p)->AttackOptionsBtn;
+  PopupFor(Menus().OptionsMenu, button);
+  EXPECT_TRUE(Menus().ReportLatencyMenu->Checked()) << "a new instance reports its latency";
+  host.Calls.clear();
+  Menus().ReportLatencyMenu->Click();
+  EXPECT_FALSE(p->LatencyReport);
+  auto latency = CallsOf(THostCall::Command, hmLatency);
+  ASSERT_EQ(latency.size(), 1u);
+  EXPECT_EQ(latency[0].Tag, 4);
+  EXPECT_EQ(latency[0].Value, 0);
+  PopupFor(Menus().OptionsMenu, button);
+  EXPECT_FALSE(Menus().ReportLatencyMenu->Checked());
+  host.Calls.clear();
+  Menus().ReportLatencyMenu->Click();
+  EXPECT_TRUE(p->LatencyReport);
+  latency = CallsOf(THostCall::Command, hmLatency);
+  ASSERT_EQ(latency.size(), 1u);
+  EXPECT_EQ(latency[0].Value, 64);
+  EXPECT_EQ(host.Latency[4], 64);
+}
+
+TEST_F(EditorMenus, TheOptionsMenuFollowsAStateLoadedWhileItWasClosed) {
+  TTestPlug* p = Create();
+  PopupFor(Menus().OptionsMenu, FormOf(p)->AttackOptionsBtn);
+  Menus().ReportLatencyMenu->Click();
+  ASSERT_FALSE(p->LatencyReport);
+  p->SetLatencyReport(true);  // as a loaded state does
+  PopupFor(Menus().OptionsMenu, FormOf(p)->AttackOptionsBtn);
+  EXPECT_TRUE(Menus().ReportLatencyMenu->Checked());
+}
+
+// ---- Several instances
+// -------------------------------------------------------------------
+
+TEST_F(EditorMenus, WithTwoEditorsOpenEachMenuActsOnItsOwnInstance) {
+  TTestPlug* a = Create(1);
+  TTestPlug* b = Create(2);
+  THostWindow wa, wb;
+  a->Ops->HandleCommand(a, 0, 0, reinterpret_cast<intptr_t>(wa.child));
+  b->Ops->HandleCommand(b, 0, 0, reinterpret_cast<intptr_t>(wb.child));
+  a->Ops->HandleParam(a, 2, 120, PF_SetValue | PF_UpdateControl);
+  b->Ops->HandleParam(b, 2, -80, PF_SetValue | PF_UpdateControl);
+
+  PopupFor(Menus().WheelMenu, FormOf(b)->Knob(2));
+  host.Calls.clear();
+  Menus().ResetMenu->Click();
+  EXPECT_EQ(b->Ops->HandleParam(b, 2, 0, PF_GetValue), 0);
+  EXPECT_EQ(a->Ops->HandleParam(a, 2, 0, PF_GetValue), 120);
+  ASSERT_EQ(CallsOf(THostCall::ParamEdited).size(), 1u);
+  EXPECT_EQ(CallsOf(THostCall::ParamEdited)[0].Tag, 2);
+  EXPECT_EQ(FormOf(a)->Readout(2)->Caption(), L"12.0 dB");
+
+  PopupFor(Menus().WheelMenu, FormOf(a)->Knob(2));
+  host.Calls.clear();
+  Menus().WheelMenu->Items()->Items(2)->Click();
+  ASSERT_EQ(CallsOf(THostCall::Command, hmMenuItemChosen).size(), 1u);
+  EXPECT_EQ(CallsOf(THostCall::Command, hmMenuItemChosen)[0].Tag, 1);
+
+  PopupFor(Menus().OptionsMenu, FormOf(a)->AttackOptionsBtn);
+  Menus().ReportLatencyMenu->Click();
+  EXPECT_FALSE(a->LatencyReport);
+  EXPECT_TRUE(b->LatencyReport);
+  PopupFor(Menus().OptionsMenu, FormOf(b)->AttackOptionsBtn);
+  EXPECT_TRUE(Menus().ReportLatencyMenu->Checked()) << "b's own option";
+  host.Calls.clear();
+  Menus().ReportLatencyMenu->Click();
+  EXPECT_FALSE(b->LatencyReport);
+  ASSERT_EQ(CallsOf(THostCall::Command, hmLatency).size(), 1u);
+  EXPECT_EQ(CallsOf(THostCall::Command, hmLatency)[0].Tag, 2);
+  a->Ops->HandleCommand(a, 0, 0, 0);
+  b->Ops->HandleCommand(b, 0, 0, 0);
+}
+
+TEST_F(EditorMenus, AMenuCommandArrivingAfterItsInstanceWentDoesNothing) {
+  TTestPlug* a = Create(1);
+  PopupFor(Menus().WheelMenu, FormOf(a)->Knob(3));
+  PopupFor(Menus().OptionsMenu, FormOf(a)->AttackOptionsBtn);
+  Menus().OptionsMenu->PopupComponent = nullptr;  // the button handed the menu back
+  Destroy(a);
+  EXPECT_EQ(Menus().WheelMenu->PopupComponent, nullptr) << "the knob went with its editor";
+  host.Calls.clear();
+  Menus().ResetMenu->Click();
+  Menus().ReportLatencyMenu->Click();
+  EXPECT_TRUE(Calls().empty());
+}
+
+}  // namespace
