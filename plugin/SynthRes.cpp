@@ -82,6 +82,7 @@ void TSynthResModule::SynthResModuleCreate(vcl::TObject*) {}
 
 void TSynthResModule::WheelMenuPopup(vcl::TObject*) {
   if (!WheelMenu) return;
+  ++WheelMenuPopups;
   vcl::TMenuItem* root = WheelMenu->Items();
   auto* knob = dynamic_cast<vcl::TControl*>(WheelMenu->PopupComponent);
   Watch(knob);

@@ -33,6 +33,8 @@ class TSynthResModule : public vcl::TDataModule {
   vcl::TMenuItem* N19 = nullptr;
   vcl::TPopupMenu* OptionsMenu = nullptr;
   vcl::TMenuItem* ReportLatencyMenu = nullptr;
+  // How often the knob menu has opened.
+  int WheelMenuPopups = 0;
 
   void SynthResModuleCreate(vcl::TObject* Sender);
   // The knob menu for its PopupComponent: the root's Tag becomes the knob's, the host's

@@ -373,4 +373,130 @@ TEST_F(EditorMenus, AMenuCommandArrivingAfterItsInstanceWentDoesNothing) {
   EXPECT_TRUE(Calls().empty());
 }
 
+// ---- Opened by the mouse
+// -----------------------------------------------------------------
+
+// The system's popup menu, replaced: it records where it was asked to open and chooses
+// the item gChoose.
+struct TMenuCall {
+  int x, y;
+  UINT flags;
+  std::vector<std::string> items;
+  bool buttonDown;
+};
+std::vector<TMenuCall> gMenuCalls;
+vcl::TMenuItem* gChoose = nullptr;
+vcl::TPopupMenu* gOpening = nullptr;
+TQuickBtn* gButton = nullptr;
+
+UINT FakeTrackPopupMenu(HMENU, UINT flags, int x, int y, HWND) {
+  gMenuCalls.push_back({x, y, flags, gOpening ? Shown(gOpening) : std::vector<std::string>{},
+                        gButton && gButton->Down()});
+  return gChoose ? gChoose->Command() : 0;
+}
+
+class EditorMenusByMouse : public EditorMenus {
+ protected:
+  void SetUp() override {
+    EditorMenus::SetUp();
+    gMenuCalls.clear();
+    gChoose = nullptr;
+    vcl::SetTrackPopupMenuProc(&FakeTrackPopupMenu);
+  }
+  void TearDown() override {
+    vcl::SetTrackPopupMenuProc(nullptr);
+    gOpening = nullptr;
+    gButton = nullptr;
+    EditorMenus::TearDown();
+  }
+  // A press and release of the button at the control's centre, as the panel's window gets them.
+  static void ClickOn(vcl::TControl* c, UINT down, UINT up, WPARAM keys) {
+    const TRect r = c->BoundsRect();
+    const LPARAM at = MAKELPARAM((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    const HWND panel = c->Parent()->Handle();
+    SendMessageW(panel, down, keys, at);
+    SendMessageW(panel, up, 0, at);
+  }
+};
+
+TEST_F(EditorMenusByMouse, ARightClickOnAKnobOpensTheKnobMenuAtThePointer) {
+  TTestPlug* p = Create(3);
+  THostWindow w;
+  p->Ops->HandleCommand(p, 0, 0, reinterpret_cast<intptr_t>(w.child));
+  p->Ops->HandleParam(p, 2, 50, PF_SetValue | PF_UpdateControl);
+  TCustomSelector* gain = FormOf(p)->Knob(2);
+  gOpening = Menus().WheelMenu;
+  gChoose = Menus().ResetMenu;
+  host.Calls.clear();
+  ClickOn(gain, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON);
+  Pump();
+  ASSERT_EQ(gMenuCalls.size(), 1u) << "the knob menu opened once";
+  EXPECT_EQ(gMenuCalls[0].items, (std::vector<std::string>{"&Reset", "Learn MIDI CC", "Automation: read",
+                                                            "Automation: write"}));
+  const vcl::TPoint centre = gain->ClientToScreen({gain->Width() / 2, gain->Height() / 2});
+  EXPECT_EQ(gMenuCalls[0].x, centre.X);
+  EXPECT_EQ(gMenuCalls[0].y, centre.Y);
+  EXPECT_EQ(Menus().WheelMenu->PopupComponent, gain);
+  Pump();  // the chosen command arrives
+  EXPECT_EQ(gain->Value(), 0);
+  ASSERT_EQ(CallsOf(THostCall::ParamEdited).size(), 1u);
+  EXPECT_EQ(CallsOf(THostCall::ParamEdited)[0].Index, 2);
+  EXPECT_EQ(CallsOf(THostCall::ParamEdited)[0].Value, 0);
+  p->Ops->HandleCommand(p, 0, 0, 0);
+}
+
+TEST_F(EditorMenusByMouse, AKnobMenuThatTheReleaseAlreadyOpenedIsNotOpenedAgain) {
+  TTestPlug* p = Create();
+  THostWindow w;
+  p->Ops->HandleCommand(p, 0, 0, reinterpret_cast<intptr_t>(w.child));
+  TCustomSelector* ratio = FormOf(p)->Knob(1);
+  gOpening = Menus().WheelMenu;
+  ClickOn(ratio, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON);
+  // A window procedure that turns the release into the context-menu message itself.
+  const vcl::TPoint at = ratio->ClientToScreen({ratio->Width() / 2, ratio->Height() / 2});
+  const HWND panel = ratio->Parent()->Handle();
+  SendMessageW(panel, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(panel), MAKELPARAM(at.X, at.Y));
+  Pump();
+  EXPECT_EQ(gMenuCalls.size(), 1u);
+  // A left click opens nothing.
+  gMenuCalls.clear();
+  ClickOn(ratio, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON);
+  Pump();
+  EXPECT_TRUE(gMenuCalls.empty());
+  p->Ops->HandleCommand(p, 0, 0, 0);
+}
+
+TEST_F(EditorMenusByMouse, TheOptionsButtonOpensItsMenuBelowItselfOnALeftPress) {
+  TTestPlug* p = Create(6);
+  THostWindow w;
+  p->Ops->HandleCommand(p, 0, 0, reinterpret_cast<intptr_t>(w.child));
+  TQuickBtn* button = FormOf(p)->AttackOptionsBtn;
+  gOpening = Menus().OptionsMenu;
+  gButton = button;
+  gChoose = Menus().ReportLatencyMenu;
+  const vcl::TPoint below = button->ClientToScreen(button->PopupAnchor(Popup_Bottom, vcl::paLeft));
+  for (int32_t expected : {0, 64}) {
+    gMenuCalls.clear();
+    host.Calls.clear();
+    ClickOn(button, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON);
+    ASSERT_EQ(gMenuCalls.size(), 1u);
+    EXPECT_EQ(gMenuCalls[0].items, std::vector<std::string>{"Report latency"});
+    EXPECT_EQ(gMenuCalls[0].x, below.X);
+    EXPECT_EQ(gMenuCalls[0].y, below.Y);
+    EXPECT_EQ(below.Y, button->ClientToScreen({0, button->Height()}).Y) << "at the button's bottom edge";
+    EXPECT_FALSE(gMenuCalls[0].flags & TPM_RIGHTBUTTON) << "tracked with the left button";
+    EXPECT_TRUE(gMenuCalls[0].buttonDown) << "the button shows down while its menu is open";
+    EXPECT_FALSE(button->Down()) << "and up again afterwards";
+    // The command arrives after the button has handed its menu back.
+    EXPECT_EQ(Menus().OptionsMenu->PopupComponent, nullptr);
+    Pump();
+    EXPECT_EQ(p->LatencyReport, expected != 0);
+    auto latency = CallsOf(THostCall::Command, hmLatency);
+    ASSERT_EQ(latency.size(), 1u);
+    EXPECT_EQ(latency[0].Tag, 6);
+    EXPECT_EQ(latency[0].Value, expected);
+  }
+  p->Ops->HandleCommand(p, 0, 0, 0);
+}
+
 }  // namespace
