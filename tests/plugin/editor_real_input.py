@@ -9,8 +9,9 @@ pointer comes back to where the drag began, a wheel notch steps the value, Alt-c
 resets it; a right click on the Gain knob opens its menu, whose "&Reset" resets the knob
 and whose host items reach the host; the options button opens its menu below itself and
 "Report latency" switches the report off and on again; the window on the screen equals
-the editor's snapshot, and closing the window ends the host cleanly. A picture of the
-open knob menu is left in the output folder.
+the editor's snapshot, and closing the window ends the host cleanly; `snapshot --menu`
+pictures the editor with the Gain knob's menu open. Pictures of the open knob menu are
+left in the output folder.
 """
 
 import argparse
@@ -218,6 +219,30 @@ def screenshot_equals_snapshot(h, exe, out):
     check(a[3 * (w + 1):3 * (w + 1) + 3].hex() == "31373b", "the panel's colour in its corner")
 
 
+def menu_snapshot(exe, out):
+    """vantorhost snapshot --menu: the editor with the Gain knob's menu open, from the screen."""
+    plain, shot = os.path.join(out, "editor-snapshot.png"), os.path.join(out, "editor-knob-menu-snapshot.png")
+    if os.path.exists(shot):
+        os.remove(shot)
+    r = subprocess.run(["wine", exe, "snapshot", "Z:" + os.path.abspath(shot).replace("/", "\\"), "--menu", "Gain"],
+                       stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+    check(r.returncode == 0, f"snapshot --menu Gain: {r.stderr.strip()} {r.stdout.strip()}")
+    size = run(["identify", "-format", "%w %h", shot], capture_output=True, text=True).stdout.split()
+    w, hgt = int(size[0]), int(size[1])
+    check(w >= 500 and hgt >= 105, f"the picture holds the editor: {w} x {hgt}")
+    a = run(["/usr/bin/convert", shot, "-crop", "500x105+0+0", "+repage", "-depth", "8", "rgb:-"],
+            capture_output=True).stdout
+    b = read_rgb(plain)
+    # Right of the Gain knob and below its centre lies the menu; elsewhere the editor as
+    # the plain snapshot has it.
+    inside = [(x, y) for x in range(386, 440) for y in range(34, 60)]
+    differ = sum(1 for x, y in inside if a[3 * (y * 500 + x):3 * (y * 500 + x) + 3] != b[3 * (y * 500 + x):3 * (y * 500 + x) + 3])
+    check(differ > len(inside) * 3 // 4, f"the menu covers the Gain readout: {differ} of {len(inside)} pixels differ")
+    same = sum(1 for x in range(5, 160) for y in range(5, 100)
+               if a[3 * (y * 500 + x):3 * (y * 500 + x) + 3] == b[3 * (y * 500 + x):3 * (y * 500 + x) + 3])
+    check(same == 155 * 95, f"the Threshold and Attack knobs are as in the snapshot ({same} of {155 * 95} pixels)")
+
+
 def close(h):
     xdo("mousemove", *h.screen(250, 52))
     xdo("click", 1)
@@ -256,6 +281,8 @@ def main():
         print("ok   the screen equals the snapshot", flush=True)
         close(h)
         print("ok   closing the window", flush=True)
+        menu_snapshot(a.host, a.out)
+        print("ok   snapshot --menu pictures the open knob menu", flush=True)
     except (Failure, subprocess.SubprocessError, OSError, ValueError) as e:
         failed = True
         print(f"FAIL {e}", flush=True)
