@@ -60,6 +60,18 @@ std::vector<std::string> Shown(vcl::TPopupMenu* menu) {
   return v;
 }
 
+// At the end of the run the library ends as when a host unloads it: the shared module
+// goes, with the host's items of the knob menu's last popup.
+class LibraryEnd : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    if (!SynthResModule) return;  // a filtered run that made no editor
+    vcl::FinalizeUnits();
+    EXPECT_EQ(SynthResModule, nullptr);
+  }
+};
+const auto* const gLibraryEnd = ::testing::AddGlobalTestEnvironment(new LibraryEnd);
+
 class EditorMenus : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { vcl::InitializeUnits(); }
