@@ -10,6 +10,7 @@
 #include "plugin/SynthForm.h"
 #include "plugin/SynthRes.h"
 #include "plugin/TestPlug.h"
+#include "tests/plugin/EditorTestKit.h"
 #include "vcl/SysInit.h"
 
 using namespace vantor;
@@ -19,31 +20,8 @@ using vantorhost::TMenuItemAnswer;
 
 namespace {
 
-void Pump() { TDevHost::PumpMessages(0); }
-
-// A host's editor window, far off the screen.
-struct THostWindow {
-  THostWindow() {
-    static const bool registered = [] {
-      WNDCLASSW wc{};
-      wc.lpfnWndProc = DefWindowProcW;
-      wc.hInstance = GetModuleHandleW(nullptr);
-      wc.lpszClassName = L"EditorMenusTestHost";
-      return RegisterClassW(&wc) != 0;
-    }();
-    (void)registered;
-    top = CreateWindowExW(0, L"EditorMenusTestHost", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, -30000,
-                          -30000, 540, 160, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    child = CreateWindowExW(0, L"EditorMenusTestHost", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 10, 20, 510,
-                            115, top, nullptr, GetModuleHandleW(nullptr), nullptr);
-  }
-  ~THostWindow() {
-    if (IsWindow(top)) DestroyWindow(top);
-  }
-  THostWindow(const THostWindow&) = delete;
-  THostWindow& operator=(const THostWindow&) = delete;
-  HWND top, child;
-};
+using editortest::Pump;
+using editortest::THostWindow;
 
 // What a popup does before its window shows: the control it opens for, then OnPopup.
 void PopupFor(vcl::TPopupMenu* menu, vcl::TComponent* control) {
@@ -72,25 +50,8 @@ class LibraryEnd : public ::testing::Environment {
 };
 const auto* const gLibraryEnd = ::testing::AddGlobalTestEnvironment(new LibraryEnd);
 
-class EditorMenus : public ::testing::Test {
+class EditorMenus : public editortest::TEditorFixture {
  protected:
-  static void SetUpTestSuite() { vcl::InitializeUnits(); }
-  void SetUp() override { TTestPlug::EditorFactory = &TSynthEditorForm::CreateFor; }
-  void TearDown() override {
-    for (TTestPlug* p : plugs_)
-      if (p) p->Ops->DestroyInstance(p);
-    Pump();
-  }
-  TTestPlug* Create(int32_t tag = 1) {
-    plugs_.push_back(new TTestPlug(host.Object(), tag));
-    return plugs_.back();
-  }
-  void Destroy(TTestPlug* p) {
-    for (TTestPlug*& q : plugs_)
-      if (q == p) q = nullptr;
-    p->Ops->DestroyInstance(p);
-  }
-  static TSynthEditorForm* FormOf(TTestPlug* p) { return dynamic_cast<TSynthEditorForm*>(p->Editor); }
   static TSynthResModule& Menus() { return *SynthResModule; }
   std::vector<THostCall> CallsOf(THostCall::Kind kind, int32_t id = -1) const {
     std::vector<THostCall> v;
@@ -105,11 +66,6 @@ class EditorMenus : public ::testing::Test {
       if (!(c.What == THostCall::Command && c.Id == hmIdle)) v.push_back(c);
     return v;
   }
-
-  TDevHost host;
-
- private:
-  std::vector<TTestPlug*> plugs_;
 };
 
 // ---- The module and the button
