@@ -78,7 +78,7 @@ void TSynthResModule::Notification(vcl::TComponent* AComponent, vcl::TOperation 
     if (menu && menu->PopupComponent == AComponent) menu->PopupComponent = nullptr;
 }
 
-void TSynthResModule::SynthResModuleCreate(vcl::TObject*) {}
+void TSynthResModule::SynthResModuleCreate(vcl::TObject*) { DefaultMenuProp()->TintMenu(kMenuTint); }
 
 void TSynthResModule::WheelMenuPopup(vcl::TObject*) {
   if (!WheelMenu) return;

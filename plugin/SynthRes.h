@@ -12,6 +12,7 @@
 #pragma once
 
 #include "plugin/TestPlug.h"
+#include "toolkit/QuickPopup.h"
 #include "vcl/DataModule.h"
 #include "vcl/Menus.h"
 
@@ -28,15 +29,17 @@ class TSynthResModule : public vcl::TDataModule {
   // "&Reset" and the separator below it stay; the host's items follow them.
   static constexpr int kFixedWheelItems = 2;
 
-  vcl::TPopupMenu* WheelMenu = nullptr;
-  vcl::TMenuItem* ResetMenu = nullptr;
-  vcl::TMenuItem* N19 = nullptr;
-  vcl::TPopupMenu* OptionsMenu = nullptr;
-  vcl::TMenuItem* ReportLatencyMenu = nullptr;
+  TQuickPopupMenu* WheelMenu = nullptr;
+  TQuickMenuItem* ResetMenu = nullptr;
+  TQuickMenuItem* N19 = nullptr;
+  TQuickPopupMenu* OptionsMenu = nullptr;
+  TQuickMenuItem* ReportLatencyMenu = nullptr;
   // How often the knob menu has opened.
   int WheelMenuPopups = 0;
 
+  // The toolkit's menus take the editor's tint.
   void SynthResModuleCreate(vcl::TObject* Sender);
+  static constexpr vcl::TColor kMenuTint = 8946554;
   // The knob menu for its PopupComponent: the root's Tag becomes the knob's, the host's
   // items for that parameter replace those of the last popup.
   void WheelMenuPopup(vcl::TObject* Sender);

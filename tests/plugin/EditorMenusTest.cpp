@@ -3,6 +3,7 @@
 // instance's operation table as a host drives it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -341,43 +342,43 @@ TEST_F(EditorMenus, AMenuCommandArrivingAfterItsInstanceWentDoesNothing) {
   EXPECT_TRUE(Calls().empty());
 }
 
-// ---- Opened by the mouse
-// -----------------------------------------------------------------
+// ---- Opened by the mouse, driven by the host
+// --------------------------------------------
 
-// The system's popup menu, replaced: it records where it was asked to open and chooses
-// the item gChoose.
-struct TMenuCall {
-  int x, y;
-  UINT flags;
-  std::vector<std::string> items;
-  bool buttonDown;
+// Steps run one per tick of a thread timer, which the open menu's own loop dispatches:
+// what a test sees and does while a menu is open.
+class TMenuScript {
+ public:
+  explicit TMenuScript(std::vector<std::function<void()>> steps) : steps_(std::move(steps)) {
+    active_ = this;
+    timer_ = SetTimer(nullptr, 0, 30, &Tick);
+  }
+  ~TMenuScript() {
+    KillTimer(nullptr, timer_);
+    active_ = nullptr;
+  }
+  TMenuScript(const TMenuScript&) = delete;
+  TMenuScript& operator=(const TMenuScript&) = delete;
+  bool Done() const { return next_ >= steps_.size(); }
+  // Runs messages until every step ran, no menu is open and what the menu posted arrived.
+  void Finish() {
+    for (int i = 0; i < 200 && (!Done() || IsMenuActive()); ++i) TDevHost::PumpMessages(10);
+    Pump();
+  }
+
+ private:
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (active_ && !active_->Done()) active_->steps_[active_->next_++]();
+  }
+  static inline TMenuScript* active_ = nullptr;
+  std::vector<std::function<void()>> steps_;
+  size_t next_ = 0;
+  UINT_PTR timer_ = 0;
 };
-std::vector<TMenuCall> gMenuCalls;
-vcl::TMenuItem* gChoose = nullptr;
-vcl::TPopupMenu* gOpening = nullptr;
-TQuickBtn* gButton = nullptr;
-
-UINT FakeTrackPopupMenu(HMENU, UINT flags, int x, int y, HWND) {
-  gMenuCalls.push_back({x, y, flags, gOpening ? Shown(gOpening) : std::vector<std::string>{},
-                        gButton && gButton->Down()});
-  return gChoose ? gChoose->Command() : 0;
-}
 
 class EditorMenusByMouse : public EditorMenus {
  protected:
-  void SetUp() override {
-    EditorMenus::SetUp();
-    gMenuCalls.clear();
-    gChoose = nullptr;
-    vcl::SetTrackPopupMenuProc(&FakeTrackPopupMenu);
-  }
-  void TearDown() override {
-    vcl::SetTrackPopupMenuProc(nullptr);
-    gOpening = nullptr;
-    gButton = nullptr;
-    EditorMenus::TearDown();
-  }
-  // A press and release of the button at the control's centre, as the panel's window gets them.
+  // A press and release at the control's centre, as the panel's window gets them.
   static void ClickOn(vcl::TControl* c, UINT down, UINT up, WPARAM keys) {
     const TRect r = c->BoundsRect();
     const LPARAM at = MAKELPARAM((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
@@ -385,27 +386,46 @@ class EditorMenusByMouse : public EditorMenus {
     SendMessageW(panel, down, keys, at);
     SendMessageW(panel, up, 0, at);
   }
+  // The open menu's first window.
+  static TQuickPopupMenuWindow* Window() {
+    TQuickPopupMenu* m = ActivePopupMenu();
+    return m && !m->OpenWindows.empty() ? m->OpenWindows.front() : nullptr;
+  }
+  static vcl::TMenuItem* Highlighted() { return Window() ? Window()->Highlighted : nullptr; }
 };
 
-TEST_F(EditorMenusByMouse, ARightClickOnAKnobOpensTheKnobMenuAtThePointer) {
+TEST_F(EditorMenusByMouse, ARightClickOnAKnobOpensTheKnobMenuAtThePointerAndTheHostDrivesIt) {
   TTestPlug* p = Create(3);
-  THostWindow w;
+  THostWindow w(true);
   p->Ops->HandleCommand(p, 0, 0, reinterpret_cast<intptr_t>(w.child));
   p->Ops->HandleParam(p, 2, 50, PF_SetValue | PF_UpdateControl);
+  EXPECT_EQ(p->Ops->HandleCommand(p, 23, 14, 1), 0) << "no menu is open";
   TCustomSelector* gain = FormOf(p)->Knob(2);
-  gOpening = Menus().WheelMenu;
-  gChoose = Menus().ResetMenu;
+  const vcl::TPoint centre = gain->ClientToScreen({gain->Width() / 2, gain->Height() / 2});
+  bool opened = false;
+  TRect bounds;
+  std::vector<std::string> shown;
+  vcl::TMenuItem* first = nullptr;
+  int32_t down = -1, enter = -1;
+  TMenuScript script({[&] {
+                        opened = ActivePopupMenu() == Menus().WheelMenu && Window();
+                        if (Window()) bounds = Window()->BoundsRect();
+                        shown = Shown(Menus().WheelMenu);
+                        down = p->Ops->HandleCommand(p, 23, 14, 1);
+                        first = Highlighted();
+                      },
+                      [&] { enter = p->Ops->HandleCommand(p, 23, 10, 1); }});
   host.Calls.clear();
   ClickOn(gain, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON);
-  Pump();
-  ASSERT_EQ(gMenuCalls.size(), 1u) << "the knob menu opened once";
-  EXPECT_EQ(gMenuCalls[0].items, (std::vector<std::string>{"&Reset", "Learn MIDI CC", "Automation: read",
-                                                            "Automation: write"}));
-  const vcl::TPoint centre = gain->ClientToScreen({gain->Width() / 2, gain->Height() / 2});
-  EXPECT_EQ(gMenuCalls[0].x, centre.X);
-  EXPECT_EQ(gMenuCalls[0].y, centre.Y);
-  EXPECT_EQ(Menus().WheelMenu->PopupComponent, gain);
-  Pump();  // the chosen command arrives
+  script.Finish();
+  ASSERT_TRUE(opened) << "the knob menu opened";
+  EXPECT_EQ(shown, (std::vector<std::string>{"&Reset", "Learn MIDI CC", "Automation: read", "Automation: write"}));
+  EXPECT_EQ(bounds.Left, centre.X);
+  EXPECT_EQ(bounds.Top, centre.Y);
+  EXPECT_EQ(down, 1) << "the host's Down reaches the open menu";
+  EXPECT_EQ(first, Menus().ResetMenu);
+  EXPECT_EQ(enter, 1);
+  EXPECT_FALSE(IsMenuActive());
   EXPECT_EQ(gain->Value(), 0);
   ASSERT_EQ(CallsOf(THostCall::ParamEdited).size(), 1u);
   EXPECT_EQ(CallsOf(THostCall::ParamEdited)[0].Index, 2);
@@ -415,49 +435,65 @@ TEST_F(EditorMenusByMouse, ARightClickOnAKnobOpensTheKnobMenuAtThePointer) {
 
 TEST_F(EditorMenusByMouse, AKnobMenuThatTheReleaseAlreadyOpenedIsNotOpenedAgain) {
   TTestPlug* p = Create();
-  THostWindow w;
+  THostWindow w(true);
   p->Ops->HandleCommand(p, 0, 0, reinterpret_cast<intptr_t>(w.child));
   TCustomSelector* ratio = FormOf(p)->Knob(1);
-  gOpening = Menus().WheelMenu;
+  int opened = 0;
+  const auto close = [&] {
+    if (IsMenuActive()) ++opened;
+    p->Ops->HandleCommand(p, 23, 11, 1);  // Escape
+  };
+  TMenuScript script({close, close, close, close});
   ClickOn(ratio, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON);
   // A window procedure that turns the release into the context-menu message itself.
   const vcl::TPoint at = ratio->ClientToScreen({ratio->Width() / 2, ratio->Height() / 2});
   const HWND panel = ratio->Parent()->Handle();
   SendMessageW(panel, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(panel), MAKELPARAM(at.X, at.Y));
-  Pump();
-  EXPECT_EQ(gMenuCalls.size(), 1u);
+  script.Finish();
+  EXPECT_EQ(opened, 1);
   // A left click opens nothing.
-  gMenuCalls.clear();
+  const int popups = Menus().WheelMenuPopups;
   ClickOn(ratio, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON);
   Pump();
-  EXPECT_TRUE(gMenuCalls.empty());
+  EXPECT_EQ(Menus().WheelMenuPopups, popups);
+  EXPECT_FALSE(IsMenuActive());
   p->Ops->HandleCommand(p, 0, 0, 0);
 }
 
 TEST_F(EditorMenusByMouse, TheOptionsButtonOpensItsMenuBelowItselfOnALeftPress) {
   TTestPlug* p = Create(6);
-  THostWindow w;
+  THostWindow w(true);
   p->Ops->HandleCommand(p, 0, 0, reinterpret_cast<intptr_t>(w.child));
   TQuickBtn* button = FormOf(p)->AttackOptionsBtn;
-  gOpening = Menus().OptionsMenu;
-  gButton = button;
-  gChoose = Menus().ReportLatencyMenu;
   const vcl::TPoint below = button->ClientToScreen(button->PopupAnchor(Popup_Bottom, vcl::paLeft));
+  EXPECT_EQ(below.Y, button->ClientToScreen({0, button->Height()}).Y) << "the anchor is the button's bottom edge";
   for (int32_t expected : {0, 64}) {
-    gMenuCalls.clear();
+    bool opened = false, buttonDown = false, checked = false;
+    TRect bounds;
+    std::vector<std::string> shown;
+    vcl::TMenuItem* first = nullptr;
+    TMenuScript script({[&] {
+                          opened = ActivePopupMenu() == Menus().OptionsMenu && Window();
+                          if (Window()) bounds = Window()->BoundsRect();
+                          shown = Shown(Menus().OptionsMenu);
+                          checked = Menus().ReportLatencyMenu->Checked();
+                          buttonDown = button->Down();
+                          p->Ops->HandleCommand(p, 23, 14, 1);
+                          first = Highlighted();
+                        },
+                        [&] { p->Ops->HandleCommand(p, 23, 10, 1); }});
     host.Calls.clear();
     ClickOn(button, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON);
-    ASSERT_EQ(gMenuCalls.size(), 1u);
-    EXPECT_EQ(gMenuCalls[0].items, std::vector<std::string>{"Report latency"});
-    EXPECT_EQ(gMenuCalls[0].x, below.X);
-    EXPECT_EQ(gMenuCalls[0].y, below.Y);
-    EXPECT_EQ(below.Y, button->ClientToScreen({0, button->Height()}).Y) << "at the button's bottom edge";
-    EXPECT_FALSE(gMenuCalls[0].flags & TPM_RIGHTBUTTON) << "tracked with the left button";
-    EXPECT_TRUE(gMenuCalls[0].buttonDown) << "the button shows down while its menu is open";
+    script.Finish();
+    ASSERT_TRUE(opened) << expected;
+    EXPECT_EQ(shown, std::vector<std::string>{"Report latency"});
+    EXPECT_EQ(checked, expected == 0) << "the option as the instance has it";
+    EXPECT_EQ(bounds.Left, below.X);
+    EXPECT_EQ(bounds.Top, below.Y);
+    EXPECT_TRUE(buttonDown) << "the button shows down while its menu is open";
     EXPECT_FALSE(button->Down()) << "and up again afterwards";
-    // The command arrives after the button has handed its menu back.
-    EXPECT_EQ(Menus().OptionsMenu->PopupComponent, nullptr);
-    Pump();
+    EXPECT_EQ(first, Menus().ReportLatencyMenu);
+    EXPECT_EQ(Menus().OptionsMenu->PopupComponent, nullptr) << "the button handed its menu back";
     EXPECT_EQ(p->LatencyReport, expected != 0);
     auto latency = CallsOf(THostCall::Command, hmLatency);
     ASSERT_EQ(latency.size(), 1u);
@@ -465,6 +501,18 @@ TEST_F(EditorMenusByMouse, TheOptionsButtonOpensItsMenuBelowItselfOnALeftPress) 
     EXPECT_EQ(latency[0].Value, expected);
   }
   p->Ops->HandleCommand(p, 0, 0, 0);
+}
+
+TEST_F(EditorMenusByMouse, TheMenusTakeTheEditorsTint) {
+  Create();
+  TQuickMenuProp tinted;
+  tinted.ResetToDefaults();
+  const vcl::TColor plainBack = tinted.BackColor;
+  tinted.TintMenu(TSynthResModule::kMenuTint);
+  EXPECT_NE(tinted.BackColor, plainBack);
+  EXPECT_EQ(DefaultMenuProp()->BackColor, tinted.BackColor);
+  EXPECT_EQ(DefaultMenuProp()->SelectColor, tinted.SelectColor);
+  EXPECT_EQ(DefaultMenuProp()->TextColor, tinted.TextColor);
 }
 
 }  // namespace
