@@ -345,39 +345,35 @@ TEST_F(EditorMenus, AMenuCommandArrivingAfterItsInstanceWentDoesNothing) {
 // ---- Opened by the mouse, driven by the host
 // --------------------------------------------
 
-// Steps run one per tick of a thread timer, which the open menu's own loop dispatches:
-// what a test sees and does while a menu is open.
-class TMenuScript {
- public:
-  explicit TMenuScript(std::vector<std::function<void()>> steps) : steps_(std::move(steps)) {
-    active_ = this;
-    timer_ = SetTimer(nullptr, 0, 30, &Tick);
-  }
-  ~TMenuScript() {
-    KillTimer(nullptr, timer_);
-    active_ = nullptr;
-  }
-  TMenuScript(const TMenuScript&) = delete;
-  TMenuScript& operator=(const TMenuScript&) = delete;
-  bool Done() const { return next_ >= steps_.size(); }
-  // Runs messages until every step ran, no menu is open and what the menu posted arrived.
-  void Finish() {
-    for (int i = 0; i < 200 && (!Done() || IsMenuActive()); ++i) TDevHost::PumpMessages(10);
-    Pump();
-  }
-
- private:
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    if (active_ && !active_->Done()) active_->steps_[active_->next_++]();
-  }
-  static inline TMenuScript* active_ = nullptr;
-  std::vector<std::function<void()>> steps_;
-  size_t next_ = 0;
-  UINT_PTR timer_ = 0;
+// What the host saw of an open menu and did with it, all in one turn of the menu's loop.
+struct TDrive {
+  bool opened = false;
+  TPoint at;  // where the menu was opened
+  std::vector<std::string> shown;
+  bool checked = false;  // of the menu's first item
+  bool buttonDown = false;
+  vcl::TMenuItem* first = nullptr;  // highlighted by the host's Down
+  int32_t down = -1, enter = -1;    // the answers to the host's Down and Enter
 };
+
+// Menus open beside the host's window far off the screen, away from the pointers of the
+// test programs running beside this one: their work area is the whole plane. (Where the
+// menus are asked to open is what the editor decides; the windows' places are the
+// toolkit's.)
+TRect WholePlane(TPoint) { return {-40000, -40000, 40000, 40000}; }
 
 class EditorMenusByMouse : public EditorMenus {
  protected:
+  void SetUp() override {
+    EditorMenus::SetUp();
+    MenuWorkArea = &WholePlane;
+  }
+  void TearDown() override {
+    host.OnCall = nullptr;
+    MenuWorkArea = saved_;
+    EditorMenus::TearDown();
+  }
+  TRect (*saved_)(TPoint) = MenuWorkArea;
   // A press and release at the control's centre, as the panel's window gets them.
   static void ClickOn(vcl::TControl* c, UINT down, UINT up, WPARAM keys) {
     const TRect r = c->BoundsRect();
@@ -386,45 +382,58 @@ class EditorMenusByMouse : public EditorMenus {
     SendMessageW(panel, down, keys, at);
     SendMessageW(panel, up, 0, at);
   }
-  // The open menu's first window.
-  static TQuickPopupMenuWindow* Window() {
-    TQuickPopupMenu* m = ActivePopupMenu();
-    return m && !m->OpenWindows.empty() ? m->OpenWindows.front() : nullptr;
+  // Opens a menu with Open; at the first idle message the host gets while the menu
+  // shows (its loop sends one as soon as it waits), the host sends Down, then Enter
+  // through the instance's navigation request, as a workstation drives an open menu.
+  // The test programs share one desktop: when the foreground window of another one
+  // goes, the system may activate the new menu window, and a menu whose application
+  // is activated or deactivated closes before the host could choose. Such a try is made
+  // again, after a pause.
+  TDrive OpenAndChoose(TTestPlug* p, TQuickPopupMenu* menu, const std::function<void()>& Open,
+                       TQuickBtn* button = nullptr) {
+    TDrive d;
+    for (int attempt = 0; attempt < 12 && d.enter != 1; ++attempt) {
+      if (attempt > 0) TDevHost::PumpMessages(40);
+      d = {};
+      host.OnCall = [&](const THostCall& c) {
+        if (c.What != THostCall::Command || c.Id != hmIdle || d.opened || !IsMenuActive() ||
+            ActivePopupMenu() != menu || menu->OpenWindows.empty())
+          return;
+        TQuickPopupMenuWindow* w = menu->OpenWindows.front();
+        d.opened = true;
+        d.at = menu->PopupPoint;
+        d.shown = Shown(menu);
+        d.checked = menu->Items()->Items(0)->Checked();
+        d.buttonDown = button && button->Down();
+        d.down = p->Ops->HandleCommand(p, 23, 14, 1);
+        d.first = w->Highlighted;
+        d.enter = p->Ops->HandleCommand(p, 23, 10, 1);
+      };
+      Open();
+      for (int i = 0; i < 50 && IsMenuActive(); ++i) TDevHost::PumpMessages(10);
+      Pump();
+      host.OnCall = nullptr;
+    }
+    return d;
   }
-  static vcl::TMenuItem* Highlighted() { return Window() ? Window()->Highlighted : nullptr; }
 };
 
 TEST_F(EditorMenusByMouse, ARightClickOnAKnobOpensTheKnobMenuAtThePointerAndTheHostDrivesIt) {
   TTestPlug* p = Create(3);
-  THostWindow w(true);
+  THostWindow w;
   p->Ops->HandleCommand(p, 0, 0, reinterpret_cast<intptr_t>(w.child));
   p->Ops->HandleParam(p, 2, 50, PF_SetValue | PF_UpdateControl);
   EXPECT_EQ(p->Ops->HandleCommand(p, 23, 14, 1), 0) << "no menu is open";
   TCustomSelector* gain = FormOf(p)->Knob(2);
   const vcl::TPoint centre = gain->ClientToScreen({gain->Width() / 2, gain->Height() / 2});
-  bool opened = false;
-  TRect bounds;
-  std::vector<std::string> shown;
-  vcl::TMenuItem* first = nullptr;
-  int32_t down = -1, enter = -1;
-  TMenuScript script({[&] {
-                        opened = ActivePopupMenu() == Menus().WheelMenu && Window();
-                        if (Window()) bounds = Window()->BoundsRect();
-                        shown = Shown(Menus().WheelMenu);
-                        down = p->Ops->HandleCommand(p, 23, 14, 1);
-                        first = Highlighted();
-                      },
-                      [&] { enter = p->Ops->HandleCommand(p, 23, 10, 1); }});
   host.Calls.clear();
-  ClickOn(gain, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON);
-  script.Finish();
-  ASSERT_TRUE(opened) << "the knob menu opened";
-  EXPECT_EQ(shown, (std::vector<std::string>{"&Reset", "Learn MIDI CC", "Automation: read", "Automation: write"}));
-  EXPECT_EQ(bounds.Left, centre.X);
-  EXPECT_EQ(bounds.Top, centre.Y);
-  EXPECT_EQ(down, 1) << "the host's Down reaches the open menu";
-  EXPECT_EQ(first, Menus().ResetMenu);
-  EXPECT_EQ(enter, 1);
+  const TDrive d = OpenAndChoose(p, Menus().WheelMenu, [&] { ClickOn(gain, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON); });
+  ASSERT_TRUE(d.opened) << "the knob menu opened";
+  EXPECT_EQ(d.shown, (std::vector<std::string>{"&Reset", "Learn MIDI CC", "Automation: read", "Automation: write"}));
+  EXPECT_EQ(d.at, centre) << "at the pointer";
+  EXPECT_EQ(d.down, 1) << "the host's Down reaches the open menu";
+  EXPECT_EQ(d.first, Menus().ResetMenu);
+  EXPECT_EQ(d.enter, 1);
   EXPECT_FALSE(IsMenuActive());
   EXPECT_EQ(gain->Value(), 0);
   ASSERT_EQ(CallsOf(THostCall::ParamEdited).size(), 1u);
@@ -435,64 +444,48 @@ TEST_F(EditorMenusByMouse, ARightClickOnAKnobOpensTheKnobMenuAtThePointerAndTheH
 
 TEST_F(EditorMenusByMouse, AKnobMenuThatTheReleaseAlreadyOpenedIsNotOpenedAgain) {
   TTestPlug* p = Create();
-  THostWindow w(true);
+  THostWindow w;
   p->Ops->HandleCommand(p, 0, 0, reinterpret_cast<intptr_t>(w.child));
   TCustomSelector* ratio = FormOf(p)->Knob(1);
-  int opened = 0;
-  const auto close = [&] {
-    if (IsMenuActive()) ++opened;
-    p->Ops->HandleCommand(p, 23, 11, 1);  // Escape
+  host.OnCall = [&](const THostCall& c) {
+    if (c.What == THostCall::Command && c.Id == hmIdle && IsMenuActive()) p->Ops->HandleCommand(p, 23, 11, 1);
   };
-  TMenuScript script({close, close, close, close});
+  const int popups = Menus().WheelMenuPopups;
   ClickOn(ratio, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON);
   // A window procedure that turns the release into the context-menu message itself.
   const vcl::TPoint at = ratio->ClientToScreen({ratio->Width() / 2, ratio->Height() / 2});
   const HWND panel = ratio->Parent()->Handle();
   SendMessageW(panel, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(panel), MAKELPARAM(at.X, at.Y));
-  script.Finish();
-  EXPECT_EQ(opened, 1);
+  for (int i = 0; i < 20; ++i) TDevHost::PumpMessages(10);
+  host.OnCall = nullptr;
+  EXPECT_EQ(Menus().WheelMenuPopups, popups + 1);
   // A left click opens nothing.
-  const int popups = Menus().WheelMenuPopups;
   ClickOn(ratio, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON);
   Pump();
-  EXPECT_EQ(Menus().WheelMenuPopups, popups);
+  EXPECT_EQ(Menus().WheelMenuPopups, popups + 1);
   EXPECT_FALSE(IsMenuActive());
   p->Ops->HandleCommand(p, 0, 0, 0);
 }
 
 TEST_F(EditorMenusByMouse, TheOptionsButtonOpensItsMenuBelowItselfOnALeftPress) {
   TTestPlug* p = Create(6);
-  THostWindow w(true);
+  THostWindow w;
   p->Ops->HandleCommand(p, 0, 0, reinterpret_cast<intptr_t>(w.child));
   TQuickBtn* button = FormOf(p)->AttackOptionsBtn;
   const vcl::TPoint below = button->ClientToScreen(button->PopupAnchor(Popup_Bottom, vcl::paLeft));
   EXPECT_EQ(below.Y, button->ClientToScreen({0, button->Height()}).Y) << "the anchor is the button's bottom edge";
   for (int32_t expected : {0, 64}) {
-    bool opened = false, buttonDown = false, checked = false;
-    TRect bounds;
-    std::vector<std::string> shown;
-    vcl::TMenuItem* first = nullptr;
-    TMenuScript script({[&] {
-                          opened = ActivePopupMenu() == Menus().OptionsMenu && Window();
-                          if (Window()) bounds = Window()->BoundsRect();
-                          shown = Shown(Menus().OptionsMenu);
-                          checked = Menus().ReportLatencyMenu->Checked();
-                          buttonDown = button->Down();
-                          p->Ops->HandleCommand(p, 23, 14, 1);
-                          first = Highlighted();
-                        },
-                        [&] { p->Ops->HandleCommand(p, 23, 10, 1); }});
     host.Calls.clear();
-    ClickOn(button, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON);
-    script.Finish();
-    ASSERT_TRUE(opened) << expected;
-    EXPECT_EQ(shown, std::vector<std::string>{"Report latency"});
-    EXPECT_EQ(checked, expected == 0) << "the option as the instance has it";
-    EXPECT_EQ(bounds.Left, below.X);
-    EXPECT_EQ(bounds.Top, below.Y);
-    EXPECT_TRUE(buttonDown) << "the button shows down while its menu is open";
+    const TDrive d = OpenAndChoose(
+        p, Menus().OptionsMenu, [&] { ClickOn(button, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON); }, button);
+    ASSERT_TRUE(d.opened) << expected;
+    EXPECT_EQ(d.shown, std::vector<std::string>{"Report latency"});
+    EXPECT_EQ(d.checked, expected == 0) << "the option as the instance has it";
+    EXPECT_EQ(d.at, below);
+    EXPECT_TRUE(d.buttonDown) << "the button shows down while its menu is open";
     EXPECT_FALSE(button->Down()) << "and up again afterwards";
-    EXPECT_EQ(first, Menus().ReportLatencyMenu);
+    EXPECT_EQ(d.first, Menus().ReportLatencyMenu);
+    ASSERT_EQ(d.enter, 1);
     EXPECT_EQ(Menus().OptionsMenu->PopupComponent, nullptr) << "the button handed its menu back";
     EXPECT_EQ(p->LatencyReport, expected != 0);
     auto latency = CallsOf(THostCall::Command, hmLatency);

@@ -31,8 +31,11 @@ struct THostWindow {
       return RegisterClassW(&wc) != 0;
     }();
     (void)registered;
-    top = CreateWindowExW(0, L"EditorTestHost", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, at, at, 540, 160,
+    // Shown without taking the activation: the test programs share one desktop, and an
+    // application that loses the activation closes its open menus.
+    top = CreateWindowExW(WS_EX_NOACTIVATE, L"EditorTestHost", L"host", WS_POPUP | WS_CLIPCHILDREN, at, at, 540, 160,
                           nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ShowWindow(top, SW_SHOWNOACTIVATE);
     child = CreateWindowExW(0, L"EditorTestHost", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 10, 20, 510, 115, top,
                             nullptr, GetModuleHandleW(nullptr), nullptr);
   }
