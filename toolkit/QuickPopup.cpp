@@ -176,24 +176,37 @@ TColor HSLToColor(double H, double S, double L) {
 namespace {
 int gTransparencyMode = -1;
 
-int ComputeTransparencyMode() {
-  if (!MenuTransparency || FancyAnimations <= 0) return 0;
+int SystemComposition() {
   using IsEnabledFn = HRESULT(WINAPI*)(BOOL*);
   static IsEnabledFn isEnabled = [] {
     HMODULE dwm = LoadLibraryW(L"dwmapi.dll");  // kept for the life of the process
     return dwm ? reinterpret_cast<IsEnabledFn>(reinterpret_cast<void*>(GetProcAddress(dwm, "DwmIsCompositionEnabled")))
                : nullptr;
   }();
-  if (!isEnabled) return 1;
+  if (!isEnabled) return -1;
   BOOL on = FALSE;
-  if (FAILED(isEnabled(&on))) return 1;
-  return on ? 2 : 0;
+  if (FAILED(isEnabled(&on))) return -1;
+  return on ? 1 : 0;
+}
+
+int ComputeTransparencyMode() {
+  if (!MenuTransparency || FancyAnimations <= 0) return 0;
+  const int composition = MenuCompositionQuery ? MenuCompositionQuery() : -1;
+  return composition < 0 ? 1 : composition > 0 ? 2 : 0;
 }
 }  // namespace
+
+int (*MenuCompositionQuery)() = &SystemComposition;
 
 int MenuTransparencyMode() {
   if (gTransparencyMode < 0) gTransparencyMode = ComputeTransparencyMode();
   return gTransparencyMode;
+}
+
+void UpdateMenuTransparencyMode() {
+  gTransparencyMode = ComputeTransparencyMode();
+  if (TQuickMenuProp* p = gTransparencyMode >= 0 ? DefaultMenuProp() : nullptr) p->Alpha = gTransparencyMode > 0 ? 251 : 255;
+  if (TQuickPopupMenu* m = ActivePopupMenu()) m->UpdateAlphas();
 }
 
 // ---- TQuickMenuProp -----------------------------------------------------------------------
@@ -363,11 +376,7 @@ TQuickMenuProp* DefaultMenuProp() {
     DisplayHooks.SetMenuShadowMargins = [](int Pixels) {
       if (gDefaultProp) gDefaultProp->ShadowMargins = {Pixels, Pixels, Pixels, Pixels};
     };
-    DisplayHooks.UpdateMenuTransparency = [] {
-      gTransparencyMode = ComputeTransparencyMode();
-      if (gDefaultProp) gDefaultProp->Alpha = gTransparencyMode > 0 ? 251 : 255;
-      if (TQuickPopupMenu* m = ActivePopupMenu()) m->UpdateAlphas();
-    };
+    DisplayHooks.UpdateMenuTransparency = &UpdateMenuTransparencyMode;
   }
   return gDefaultProp;
 }

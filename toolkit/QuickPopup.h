@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "graphics/QuickFont.h"
-#include "toolkit/WPControl.h"
+#include "toolkit/GlassForm.h"
 #include "vcl/Menus.h"
 
 namespace vantor {
@@ -140,6 +140,10 @@ vcl::TColor HSLToColor(double H, double S, double L);
 // 0 opaque menus, 1 translucent without composition timing, 2 translucent with
 // desktop composition.
 int MenuTransparencyMode();
+// Whether desktop composition is on: 1 on, 0 off, -1 when the query is missing (tests
+// replace it; the mode is computed again by UpdateMenuTransparencyMode).
+extern int (*MenuCompositionQuery)();
+void UpdateMenuTransparencyMode();
 
 // ---- Menus ----
 enum TQuickPopupOption : uint8_t {
@@ -274,8 +278,8 @@ struct TColumnInfo {
   int32_t Gap = 0;
 };
 
-class TQuickPopupMenuWindow : public TCustomWPForm {
-  VCL_DECLARE_CLASS(TQuickPopupMenuWindow, TCustomWPForm)
+class TQuickPopupMenuWindow : public TBaseGlassForm {
+  VCL_DECLARE_CLASS(TQuickPopupMenuWindow, TBaseGlassForm)
  public:
   explicit TQuickPopupMenuWindow(vcl::TComponent* AOwner);
   ~TQuickPopupMenuWindow() override;
@@ -295,7 +299,10 @@ class TQuickPopupMenuWindow : public TCustomWPForm {
   float HighlightDecay = 0, FadeDecay = 0, WaveDecay = 0;
   float OpenWave = 0;
   float AlphaNow = 255, AlphaTarget = 255;
-  uint8_t Alpha = 255;
+  std::unique_ptr<TDIB> FlashImage;
+  TRect FlashRect;
+  float FlashAlphaScale = 0;
+  double FlashElapsed = 0;
   TPoint PopupPoint;  // the screen point the menu opened at (work area lookup)
 
   // ---- scrolling (the horizontal bar below the columns) ----
@@ -316,7 +323,6 @@ class TQuickPopupMenuWindow : public TCustomWPForm {
   void StartTicks();
   // The fade-out copy of an executed item (only with desktop composition).
   void Flash(vcl::TMenuItem* Item);
-  void SetAlpha(uint8_t A);
   void SetAlphaAnimated(uint8_t A);
   // One item painted into Target (resized to the item) on the background colour; the
   // answer is its screen position.

@@ -34,10 +34,11 @@ bool NeedsGutter(const TMenuItem* I) {
 }
 }  // namespace
 
-TQuickPopupMenuWindow::TQuickPopupMenuWindow(vcl::TComponent* AOwner) : TCustomWPForm(AOwner), Prop(new TQuickMenuProp) {
+TQuickPopupMenuWindow::TQuickPopupMenuWindow(vcl::TComponent* AOwner) : TBaseGlassForm(AOwner), Prop(new TQuickMenuProp) {
   SetBorderStyle(vcl::bsNone);
   SetColor(vcl::clMenu);
   ControlStyle.Exclude(vcl::csCaptureMouse);
+  SheetOfGlass = true;
   const double t = AnimationInterval();
   HighlightDecay = static_cast<float>(std::pow(0.01, t / 750));
   FadeDecay = static_cast<float>(std::pow(0.01, t / 300));
@@ -54,7 +55,7 @@ TQuickPopupMenuWindow::~TQuickPopupMenuWindow() {
 }
 
 void TQuickPopupMenuWindow::CreateParams(vcl::TCreateParams& Params) {
-  TCustomWPForm::CreateParams(Params);
+  TBaseGlassForm::CreateParams(Params);
   if (!vcl::Application()->MainForm()) {
     Params.Style = (Params.Style & ~static_cast<DWORD>(WS_CHILD | WS_CAPTION | WS_THICKFRAME)) | WS_POPUP;
     Params.ExStyle |= WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_WINDOWEDGE;
@@ -66,17 +67,17 @@ void TQuickPopupMenuWindow::Dispatch(vcl::TMessage& Message) {
   switch (Message.Msg) {
     case WM_MOUSEACTIVATE: Message.Result = MA_NOACTIVATE; return;
     case vcl::CM_RELEASE: {
-      TCustomWPForm::Dispatch(Message);  // frees the window
+      TBaseGlassForm::Dispatch(Message);  // frees the window
       MSG m;
       PeekMessageW(&m, nullptr, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE);
       return;
     }
-    default: TCustomWPForm::Dispatch(Message);
+    default: TBaseGlassForm::Dispatch(Message);
   }
 }
 
 void TQuickPopupMenuWindow::Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) {
-  TCustomWPForm::Notification(AComponent, Operation);
+  TBaseGlassForm::Notification(AComponent, Operation);
 }
 
 // ---- Items --------------------------------------------------------------------------------
@@ -427,25 +428,42 @@ void TQuickPopupMenuWindow::StartTicks() {
 
 // ---- Opacity ------------------------------------------------------------------------------
 
-void TQuickPopupMenuWindow::SetAlpha(uint8_t A) {
-  if (A == Alpha) return;
-  Alpha = A;
-  Invalidate();
-}
-
 void TQuickPopupMenuWindow::SetAlphaAnimated(uint8_t A) {
   AlphaNow = Alpha;
   AlphaTarget = A;
   if (!(MenuTransparencyMode() == 2 && animating_)) {
-    SetAlpha(A);
+    if (A != Alpha) SetAlpha(A);
     AlphaNow = A;
   }
 }
 
-void TQuickPopupMenuWindow::Flash(TMenuItem*) {
+void TQuickPopupMenuWindow::Flash(TMenuItem* Item) {
   // The fading copy needs desktop composition and per-pixel alpha on screen; without
   // them the item simply goes with its menu.
-  if (MenuTransparencyMode() != 2 || !HasUpdateLayeredWindow || !animating_) return;
+  if (MenuTransparencyMode() != 2 || !HasUpdateLayeredWindow || !animating_ || !HandleAllocated()) return;
+  const int i = IndexOf(Item);
+  if (i < 0 || (Infos[i].Flags & (1u << qmfNoAnim)) || (Menu && Menu->DragStarted)) return;
+  FlashAlphaScale = 255.0f / 5000;
+  FlashImage = std::make_unique<TDIB>();
+  RenderItem(Item, *FlashImage);
+  FlashRect = ItemWindowRect(i);
+  FlashElapsed = 0;
+  OpenWave = 0;
+  AnimatedItems.clear();
+  // Only the item stays: the window ends at its rectangle, lets the mouse through and
+  // no longer belongs to the menu, which closes without it.
+  SetBounds(Left(), Top(), FlashRect.Right, FlashRect.Bottom);
+  SetWindowRgn(Handle(), CreateRectRgn(FlashRect.Left, FlashRect.Top, FlashRect.Right, FlashRect.Bottom), TRUE);
+  SetWindowLongW(Handle(), GWL_EXSTYLE, GetWindowLongW(Handle(), GWL_EXSTYLE) | WS_EX_TRANSPARENT);
+  if (TQuickPopupMenu* m = Menu) {
+    Menu = nullptr;
+    auto& open = m->OpenWindows;
+    open.erase(std::remove(open.begin(), open.end(), this), open.end());
+    if (m->HotWindow == this) m->HotWindow = m->TopWindow();
+    if (Owner()) Owner()->RemoveComponent(this);
+    vcl::Application()->InsertComponent(this);
+  }
+  Invalidate();
 }
 
 // ---- Animation ----------------------------------------------------------------------------
@@ -455,6 +473,19 @@ void __stdcall TQuickPopupMenuWindow::AnimTick(void* Data) { static_cast<TQuickP
 void TQuickPopupMenuWindow::Tick() {
   fontcache::TAnimTimer* timer = SharedAnimTimer();
   const int n = timer ? std::max(1, static_cast<int>(timer->Ops->TicksSinceLastCall(timer))) : 1;
+  if (FlashImage) {
+    FlashElapsed += n * AnimationInterval();
+    const double x = 1 - FlashElapsed / 1152;
+    const double opacity = (std::pow(5001.0, x) - 1) * FlashAlphaScale;
+    if (opacity <= 0 || x <= 0) {
+      StopAnimations(this);
+      animating_ = false;
+      Release();
+      return;
+    }
+    SetAlpha(std::clamp(RoundEven(opacity), 0, 255));
+    return;
+  }
   const float target = 1.75f * Prop->Scale;
   const float hd = std::pow(HighlightDecay, static_cast<float>(n));
   const float fd = std::pow(FadeDecay, static_cast<float>(n));
@@ -491,7 +522,7 @@ void TQuickPopupMenuWindow::Tick() {
     const double T = AlphaTarget > AlphaNow ? 400 : 1800;
     const double factor = std::pow(0.01, AnimationInterval() / T);
     AlphaNow = static_cast<float>(AlphaTarget + (AlphaNow - AlphaTarget) * std::min(1.0, std::pow(factor, n)));
-    SetAlpha(static_cast<uint8_t>(std::clamp(RoundEven(AlphaNow), 0, 255)));
+    SetAlpha(std::clamp(RoundEven(AlphaNow), 0, 255));
     if (Alpha == static_cast<uint8_t>(AlphaTarget)) AlphaNow = AlphaTarget;
   }
 }
@@ -510,6 +541,12 @@ void TQuickPopupMenuWindow::Paint() {
 void TQuickPopupMenuWindow::PaintContent(TDIB& DIB) {
   const TQuickMenuProp& p = *Prop;
   const TRect whole{0, 0, Width(), Height()};
+  if (FlashImage) {
+    DIB.FillRect(whole, 0);
+    FlashImage->DrawOn(DIB, FlashRect.Left, FlashRect.Top, {0, 0, FlashImage->Width(), FlashImage->Height()});
+    if (Alpha < 255) DIB.MultiplyRect(FlashRect, AlphaF);
+    return;
+  }
   const TRect savedClip = DIB.GetClipRect();
   DIB.FrameRect(whole, Pixel(p.FrameColor), p.BorderWidth);
   const TRect content = ContentRect();

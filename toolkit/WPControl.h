@@ -151,6 +151,7 @@ class TCustomWPForm : public vcl::TForm {
   void SetCanvasFlags(TQuickFlags Value);
   TPoint RestoreSize() const { return restoreSize_; }
   TPoint LastBorderOrigin() const { return lastBorderOrigin_; }
+  void SetLastBorderOrigin(TPoint Value) { lastBorderOrigin_ = Value; }
   bool ShowNoActivate = false;
 
   // Introduced operations, in this order.
@@ -247,6 +248,120 @@ class TUnpaintedWPForm : public TCustomWPForm {
 
  private:
   TControl* captionControl_ = nullptr;
+};
+
+// ---- TVectorForm, TChildVectorForm ----
+//
+// Forms without any system frame: their border (NCBorder) lies inside the client area
+// and becomes the form's Padding, so the children keep their place inside it; the form
+// moves and sizes itself from mouse, touch and gestures, fades an activity value when
+// activated or deactivated, sweeps a border animation when shown and asks the desktop
+// window manager (where there is one) for a glass frame so that its bitmap's alpha is
+// composited. Animations run on the shared animation timer and stop once settled.
+enum TVectorFormStyle : uint8_t { fsSober, fsFlat };
+extern const vcl::TEnumInfo VectorFormStyleInfo;
+
+// Sent to a vector form's caption control whenever the form's activity moves: LParam is
+// the activity in 1/65536 (0 inactive .. 65536 active).
+inline constexpr UINT CM_CAPTIONACTIVITY = vcl::CM_BASE + 0x200;
+
+class TVectorForm : public TUnpaintedWPForm {
+  VCL_DECLARE_CLASS(TVectorForm, TUnpaintedWPForm)
+ public:
+  explicit TVectorForm(vcl::TComponent* AOwner);
+  ~TVectorForm() override;
+
+  TVectorFormStyle Style() const { return style_; }
+  void SetStyle(TVectorFormStyle Value);
+  vcl::TNotifyEvent OnFocusFX;
+
+  bool BorderHot = false;    // a resize drag runs (SetBorderHot)
+  float BorderGlow = 0;      // 0..1, follows BorderHot
+  int GlassState = 0;        // bit 0: frame extended; bit 1: blur-behind to be switched off
+  int DragZone = 0;          // zone of the last resize drag, 1..8
+  TPoint CaptionOffset[2];   // the caption control's margins: normal, maximized
+  TPoint DragOffset;
+  int DragState = -2;        // -2 none, -1 moving, 0 waiting for the threshold, 1..8 sizing
+  vcl::TColor HighlightColor = 0;
+  vcl::TColor GlowColor = 0;
+  float Activity = 0;        // 0..1, 1 when active
+  float BorderAnim = 1;      // 0..1, 1 when the show sweep is over
+  int InactiveLift = 4;      // how much lighter the background gets when inactive
+  bool SheetOfGlass = false; // the glass frame covers the whole window
+
+  // Added operations, in this order.
+  // The zone under a client point: 0 move, 1 left, 2 right, 3 top, 4 top-left,
+  // 5 top-right, 6 bottom, 7 bottom-left, 8 bottom-right (plus 256 on the grip), -2
+  // when the client area does not move the form.
+  virtual int BorderZoneAt(int X, int Y);
+  // One step of the running move or size drag to the point (X, Y) of Sender's client
+  // area (Sender a control; else the point is this form's).
+  virtual void DragFrame(vcl::TObject* Sender, vcl::TShiftState Shift, int Y, int X);
+
+  // A move or size drag of this form, started from Form (this form or another whose
+  // press it hands over) in Zone at Form's client point (X, Y).
+  void StartDrag(TCustomWPForm* Form, vcl::TShiftState Shift, int Zone, int Y, int X);
+  void EndDrag();
+  void SetBorderHot(bool Value);
+  void UpdateGlass(bool Force);
+  // The background's opacity (0..256) for the glass state and the activity.
+  int BackgroundOpacity() const;
+  // The activity colour: Color lifted by InactiveLift while inactive.
+  vcl::TColor GetBackColor() const override;
+  static vcl::TCursor ZoneCursor(int Zone);
+  // One animation step of Milliseconds (the shared timer's ticks call it); false once
+  // every animated value has settled, and then the ticks stop.
+  bool AnimationStep(double Milliseconds);
+  bool Animating() const { return animating_; }
+  // Starts the animation ticks (or settles the values at once without a timer).
+  void StartAnimationTicks();
+
+  void UpdateFrame() override {}
+  void ApplyBorder(bool Use) override;
+  void SetWindowBorder(const TRect& Value) override;
+  void GetInnerRect(TRect& R) override;
+  void StoreRestoreSize() override;
+  void SetMaximized(bool Value) override;
+  TRect GetClientRect() const override;
+  void ChangeScale(int M, int D) override;
+  void Paint() override;
+  void MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) override;
+  void MouseMove(vcl::TShiftState Shift, int X, int Y) override;
+  void MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) override;
+  void DoGesture(const vcl::TGestureEventInfo& EventInfo, bool& Handled) override;
+
+ protected:
+  void CreateParams(vcl::TCreateParams& Params) override;
+  void CreateWnd() override;
+  void Activate() override;
+  void Deactivate() override;
+  void Dispatch(TMessage& Message) override;
+  // Set by the glass popup forms: they take the glass frame whatever the process-wide
+  // switches say.
+  bool glassPopup_ = false;
+
+ private:
+  void StopAnimationTicks();
+  void BroadcastColor();
+  void RedrawBorderStrips();
+  void ColorChanged();
+  void ShowingChanged();
+  bool TabletGestureStatus(TMessage& Message);
+  TVectorFormStyle style_ = fsSober;
+  bool animating_ = false;
+  bool paintingCopy_ = false;
+};
+
+class TChildVectorForm : public TVectorForm {
+  VCL_DECLARE_CLASS(TChildVectorForm, TVectorForm)
+ public:
+  explicit TChildVectorForm(vcl::TComponent* AOwner);
+
+ protected:
+  void Dispatch(TMessage& Message) override;
+
+ private:
+  void ChildSetFocus();
 };
 
 // ---- TPluginSupportForm ----

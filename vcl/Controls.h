@@ -127,6 +127,9 @@ class TControl : public TComponent {
 
   // ---- appearance ----
   TColor Color() const { return color_; }
+  // The colour children paint their background from; forms that shade their
+  // background (by activity, say) answer the shade.
+  virtual TColor GetBackColor() const { return color_; }
   void SetColor(TColor v);
   bool ParentColor() const { return parentColor_; }
   void SetParentColor(bool v);

@@ -129,6 +129,81 @@ TEST_F(Menus, EscapeClosesTheMenuAndPopupReturns) {
   EXPECT_EQ(script.Idle, 0) << "closed by the key, not by the watchdog";
 }
 
+TEST_F(Menus, TheOpenWindowIsAGlassFormWhosePictureReachesTheScreenWithItsAlpha) {
+  Add(L"One");
+  Add(L"Two");
+  bool layered = false, activated = true, topmost = false;
+  TDIBColor corner = 0, inside = 0;
+  TColor frame = 0, back = 0;
+  Run({[&] { Key(VK_DOWN); },
+       [&] {
+         TQuickPopupMenuWindow* w = Top();
+         w->UpdateLayered();
+         layered = w->Layered();
+         activated = GetActiveWindow() == w->Handle();
+         topmost = GetWindowLongW(w->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST;
+         if (TDIB* d = w->WindowDIB()) {
+           corner = d->GetPixel(0, 0);
+           inside = d->GetPixel(w->Width() - w->Prop->BorderWidth - 1, w->Prop->BorderWidth);
+         }
+         frame = w->Prop->FrameColor;
+         back = w->Prop->BackColor;
+         Key(VK_ESCAPE);
+       }});
+  EXPECT_FALSE(activated) << "menu windows never take the activation";
+  EXPECT_TRUE(topmost);
+  if (!layered) GTEST_SKIP() << "no layered windows here";
+  const TDIBColor f = 0xFF000000u | ((frame & 0xFF) << 16) | (frame & 0xFF00) | ((frame >> 16) & 0xFF);
+  const TDIBColor b = 0xFF000000u | ((back & 0xFF) << 16) | (back & 0xFF00) | ((back >> 16) & 0xFF);
+  EXPECT_EQ(corner, f);
+  EXPECT_EQ(inside, b);
+}
+
+BOOL CALLBACK CollectMenuWindow(HWND h, LPARAM l) {
+  wchar_t name[64] = {};
+  GetClassNameW(h, name, 64);
+  if (IsWindowVisible(h) && std::wstring(name) == L"TQuickPopupMenuWindow")
+    reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+  return TRUE;
+}
+
+// The visible menu windows of this thread.
+std::vector<HWND> MenuWindowsShown() {
+  std::vector<HWND> found;
+  EnumThreadWindows(GetCurrentThreadId(), &CollectMenuWindow, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+TEST_F(Menus, WithCompositionTheExecutedItemFadesOutAfterTheMenuClosed) {
+  auto saved = MenuCompositionQuery;
+  MenuCompositionQuery = [] { return 1; };
+  UpdateMenuTransparencyMode();
+  Add(L"One");
+  Add(L"Two");
+  TRect item;
+  Run({[&] { Key(VK_DOWN); }, [&] { Key(VK_DOWN); },
+       [&] {
+         item = Top()->ItemWindowRect(1);
+         Key(VK_RETURN);
+       }});
+  MenuCompositionQuery = saved;
+  UpdateMenuTransparencyMode();
+  EXPECT_FALSE(IsMenuActive());
+  const std::vector<HWND> left = MenuWindowsShown();
+  if (!HasUpdateLayeredWindow) GTEST_SKIP() << "no layered windows";
+  ASSERT_EQ(left.size(), 1u) << "the flash stays after the menu";
+  RECT r{};
+  GetWindowRect(left[0], &r);
+  EXPECT_EQ(r.right - r.left, item.Right);
+  EXPECT_EQ(r.bottom - r.top, item.Bottom);
+  EXPECT_TRUE(GetWindowLongW(left[0], GWL_EXSTYLE) & WS_EX_TRANSPARENT) << "clicks go through it";
+  Pump(600);
+  EXPECT_EQ(MenuWindowsShown().size(), 1u) << "still fading after 0.6 s";
+  Pump(900);
+  EXPECT_TRUE(MenuWindowsShown().empty()) << "gone after 1152 ms";
+  EXPECT_FALSE(IsWindow(left[0]));
+}
+
 TEST_F(Menus, PageDownOnFiveItemsMakesEightStepsWrappingAndEnterRunsTheItemAfterPopup) {
   std::vector<TQuickMenuItem*> items;
   for (const wchar_t* c : {L"A1", L"A2", L"A3", L"A4", L"A5"}) items.push_back(Add(c));
