@@ -6,8 +6,8 @@ Run through tools/xvfb-run.sh (which provides DISPLAY and the X11-driver prefix)
 `vantorhost show` prints every call the plugin makes to the host; the checks read them:
 a drag up on the Ratio knob sends rising values for parameter 1 and shows the hint, the
 pointer comes back to where the drag began, a wheel notch steps the value, Alt-click
-resets it; a right click on the Gain knob opens its menu, whose "&Reset" resets the knob
-and whose host items reach the host; the options button opens its menu below itself and
+resets it; a right click on the Gain knob opens its menu, whose "&Reset" (clicked, or its
+letter R) resets the knob and whose host items reach the host; the options button opens its menu below itself and
 "Report latency" switches the report off and on again; the window on the screen equals
 the editor's snapshot, and closing the window ends the host cleanly; `snapshot --menu`
 pictures the editor with the Gain knob's menu open. Pictures of the open knob menu are
@@ -164,6 +164,17 @@ def knob_menu(h, out):
     got = h.drain(3 * STEP)
     check("HostCommand 0 2 1 Automation: read" in got, f"the host hears which of its items was chosen: {got}")
     check(not edits(got, 2), f"a host item changes no parameter: {got}")
+    # The accelerator of "&Reset" chooses it at once.
+    xdo("mousemove", cx, cy)
+    xdo("click", 4)
+    check(edits(h.drain(3 * STEP), 2), "a wheel notch moves Gain off its default")
+    rest_on(cx, cy)
+    before = grab(*rect)
+    xdo("click", 3)
+    wait_for_menu(rect, before, "the third right click on the Gain knob")
+    xdo("key", "r")
+    got = h.drain(3 * STEP)
+    check(edits(got, 2) == [0], f"R in the knob menu resets Gain: {got}")
 
 
 def options_menu(h):
