@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/QuickDispMetrics.h"
+#include "toolkit/WPControl_p.h"
 
 namespace vantor {
 
@@ -20,11 +21,6 @@ TUpdateLayeredWindow UpdateLayeredWindowProc() {
   static const auto f = reinterpret_cast<TUpdateLayeredWindow>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "UpdateLayeredWindow")));
   return f;
-}
-
-TDIBColor OpaquePixel(vcl::TColor Color) {
-  const auto c = static_cast<uint32_t>(vcl::ColorToRGB(Color));
-  return 0xFF000000u | (c & 255) << 16 | (c & 0xFF00) | (c >> 16 & 255);
 }
 
 }  // namespace
@@ -49,7 +45,7 @@ void TBaseGlassForm::Paint() {
   TDIB* d = cv ? cv->DIB : nullptr;
   if (!d) return TChildVectorForm::Paint();
   const TRect r = d->GetClipRect();
-  d->FillRect(r, OpaquePixel(GetBackColor()), 256);
+  d->FillRect(r, wpdetail::OpaquePixel(GetBackColor()), 256);
   vcl::TControlWatch self(this);
   if (OnPaint) OnPaint(this);
   if (!self.Alive()) return;
@@ -73,8 +69,8 @@ void TBaseGlassForm::UpdateLayered() {
   if (layered_ && HandleAllocated()) PresentLayered({0, 0, Width(), Height()});
 }
 
-// The damage is painted into the kept picture (the rest of it stays as it was), and the
-// whole picture goes to the window system: a layered window has no other pixels.
+// Damage is painted into the kept picture (the rest of it stays as it was), and the whole
+// picture goes to the window system: a layered window has no other pixels.
 void TBaseGlassForm::PresentLayered(const TRect& Damage) {
   const int w = std::max(Width(), 1), h = std::max(Height(), 1);
   TRect area = Damage;
@@ -110,11 +106,12 @@ void TBaseGlassForm::Dispatch(TMessage& m) {
   if (layered_ && HandleAllocated()) {
     switch (m.Msg) {
       case WM_PAINT:
+        // The whole picture is painted again, not only the damage: scrolling a layered
+        // window moves none of its pixels, so what a scroll left behind must not stay.
         if (m.WParam == 0) {
-          RECT box;
-          const bool pending = GetUpdateRect(Handle(), &box, FALSE);
+          const bool pending = GetUpdateRect(Handle(), nullptr, FALSE);
           ValidateRect(Handle(), nullptr);
-          if (pending) PresentLayered({box.left, box.top, box.right, box.bottom});
+          if (pending) UpdateLayered();
           return;
         }
         break;

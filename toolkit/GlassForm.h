@@ -2,10 +2,11 @@
 // windows derive from it). A child vector form whose picture carries one overall
 // opacity, Alpha, multiplied into every channel of the window's bitmap after painting.
 //
-// Per-pixel alpha: a top-level glass form on a system with layered windows is one; it
-// paints what is pending into a bitmap of the window's size that it keeps (WindowDIB)
-// and hands that to the window system with the layered-window update, premultiplied
-// alpha and all. Elsewhere (a child window, or no layered windows) it paints like any
+// Per-pixel alpha: a top-level glass form on a system with layered windows is one; on
+// every paint message it paints the whole window into a bitmap of the window's size that
+// it keeps (WindowDIB) and hands that to the window system with the layered-window
+// update, premultiplied alpha and all. (Whole, since a scroll of a layered window moves
+// none of its pixels; the update hands over the whole bitmap anyway.) Elsewhere (a child window, or no layered windows) it paints like any
 // toolkit form and the window system ignores the alpha. The desktop window manager's
 // glass frame (a sheet of glass once a popup asks for it) is an extra where the system
 // composites; nothing depends on it.

@@ -593,6 +593,12 @@ void TQuickPopupMenu::PopupItem(int X, int Y, TMenuItem* Item, vcl::TComponent* 
   IgnoreRelease = false;
   if (!OpenWindows.empty() || Tracking) return;
   TAlive self(this);
+  // The window an item was dragged from stayed for the drag; a new popup ends that.
+  if (TQuickPopupMenuWindow* old = DragSourceWindow) {
+    DragSourceWindow = nullptr;
+    DragImage.reset();
+    TObject::Free(old);
+  }
   if (Component) PopupComponent = Component;
   if (PopupComponent) PopupComponent->FreeNotification(this);
   delete HoverTimer;
@@ -654,7 +660,7 @@ void TQuickPopupMenu::PopupItem(int X, int Y, TMenuItem* Item, vcl::TComponent* 
 TQuickPopupMenuWindow* TQuickPopupMenu::OpenWindow(TMenuItem* Root, int X, int Y, int Level, int Alignment,
                                                    TQuickPopupMenuWindow* Parent, TMenuItem* ParentItem) {
   TAlive self(this);
-  auto* w = new TQuickPopupMenuWindow(this);
+  auto* w = vcl::Create<TQuickPopupMenuWindow>(this);
   w->Menu = this;
   w->RootItem = Root;
   w->Level = Level;
@@ -689,6 +695,9 @@ TQuickPopupMenuWindow* TQuickPopupMenu::OpenWindow(TMenuItem* Root, int X, int Y
   w->ShowNoActivate = true;
   w->Show();
   if (!self.menu || !WindowOpen(w)) return nullptr;
+  // The children (the scroll bar) get their windows while showing: the paint list is
+  // made again with them.
+  InvalidatePaintList(w);
   POINT cur{};
   GetCursorPos(&cur);
   if (Level == 0) PopupCursor = {cur.x, cur.y};
@@ -975,6 +984,7 @@ bool TQuickPopupMenu::HandleMouse(MSG& Msg) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
       if (over) {
+        if (over->ScrollBar && over->ScrollBarVisible) over->ScrollBar->StopInertia();
         PressedInside = m == WM_LBUTTONDOWN ? 1 : 2;
         if (m == WM_LBUTTONDOWN) {
           const TPoint p = local(over);
@@ -998,9 +1008,8 @@ bool TQuickPopupMenu::HandleMouse(MSG& Msg) {
       TQuickPopupMenuWindow* w = TopWindow();
       if (!w) return true;
       const int delta = static_cast<short>(HIWORD(Msg.wParam));
-      if (w->ScrollBarVisible) {
-        const int steps = delta > 0 ? 1 : delta < 0 ? -1 : 0;
-        w->SetScrollOffset(w->ScrollOffset - steps * w->ScrollLineSize);
+      if (w->ScrollBarVisible && w->ScrollBar) {
+        w->ScrollBar->DoMouseWheel(vcl::KeysToShiftState(LOWORD(Msg.wParam)), static_cast<short>(HIWORD(Msg.wParam)), pt);
         return true;
       }
       if (m == WM_MOUSEHWHEEL || delta == 0) return true;
@@ -1031,8 +1040,13 @@ bool TQuickPopupMenu::HandleMouse(MSG& Msg) {
         const TPoint p = local(over);
         const int idx = over->ItemAt(p.X, p.Y);
         TMenuItem* item = idx >= 0 ? over->ItemOf(idx) : nullptr;
-        if (item && !ItemFlags(item).Contains(qmfNoClick))
-          ExecuteItem(over, item, (m == WM_RBUTTONUP || m == WM_RBUTTONDBLCLK) ? miRightButton : miLeftButton, dbl);
+        if (item && !ItemFlags(item).Contains(qmfNoClick)) {
+          // Touch and pen presses come as mouse messages marked in their extra information.
+          const auto extra = static_cast<uint32_t>(GetMessageExtraInfo());
+          TMenuInput input = (m == WM_RBUTTONUP || m == WM_RBUTTONDBLCLK) ? miRightButton : miLeftButton;
+          if ((extra & 0xFFFFFF00u) == 0xFF515700u) input = (extra & 0x80) ? miTouch : miPen;
+          ExecuteItem(over, item, input, dbl);
+        }
       } else if ((PressedInside && !dbl) || dbl) {
         CloseWindow(nullptr);
       }

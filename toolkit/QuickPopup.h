@@ -25,6 +25,8 @@
 
 #include "graphics/QuickFont.h"
 #include "toolkit/GlassForm.h"
+#include "toolkit/Numb.h"
+#include "vcl/Touch.h"
 #include "vcl/Menus.h"
 
 namespace vantor {
@@ -306,12 +308,20 @@ class TQuickPopupMenuWindow : public TBaseGlassForm {
   TPoint PopupPoint;  // the screen point the menu opened at (work area lookup)
 
   // ---- scrolling (the horizontal bar below the columns) ----
+  TNumBar* ScrollBar = nullptr;  // from the window's form file
   bool ScrollBarVisible = false;
   int ScrollBarHeight = 17;
   int ScrollRange = 0;       // content width minus window width
   int ScrollLineSize = 50;
   int ContentWidth = 0;
+  TPoint PanStart;
+  // Scrolls to Value (0..ScrollRange) through the bar, at once.
   void SetScrollOffset(int Value);
+  // Moves the content to Value (the bar's change handler and SetScrollOffset).
+  void ScrollTo(int Value);
+  void ScrollBarChange(vcl::TObject* Sender);
+  void ScrollBarSetKnobWidth(vcl::TObject* Sender, int& KnobWidth);
+  void FormGesture(vcl::TObject* Sender, const vcl::TGestureEventInfo& EventInfo, bool& Handled);
 
   void Layout(int X, int Y, int Alignment);
   void SelectItem(vcl::TMenuItem* Item, bool ScrollIntoView, bool MakeHot);
@@ -348,6 +358,7 @@ class TQuickPopupMenuWindow : public TBaseGlassForm {
   void CreateParams(vcl::TCreateParams& Params) override;
   void Dispatch(vcl::TMessage& Message) override;
   void Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) override;
+  void Loaded() override;
 
  private:
   static void __stdcall AnimTick(void* Data);

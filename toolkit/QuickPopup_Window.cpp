@@ -16,7 +16,13 @@ using vcl::TMenuItem;
 using vcl::TObject;
 
 VCL_DEFINE_CLASS(TQuickPopupMenuWindow)
-VCL_NO_PROPERTIES(TQuickPopupMenuWindow)
+
+void TQuickPopupMenuWindow::DeclareProperties(vcl::TClassDecl<TQuickPopupMenuWindow>& d) {
+  d.Field<&TQuickPopupMenuWindow::ScrollBar>("ScrollBar");
+  d.Method<&TQuickPopupMenuWindow::ScrollBarChange>("ScrollBarChange");
+  d.Method<&TQuickPopupMenuWindow::ScrollBarSetKnobWidth>("ScrollBarSetKnobWidth");
+  d.Method<&TQuickPopupMenuWindow::FormGesture>("FormGesture");
+}
 
 namespace {
 int RoundEven(double V) { return static_cast<int>(std::nearbyint(V)); }
@@ -44,6 +50,14 @@ TQuickPopupMenuWindow::TQuickPopupMenuWindow(vcl::TComponent* AOwner) : TBaseGla
   FadeDecay = static_cast<float>(std::pow(0.01, t / 300));
   WaveDecay = static_cast<float>(std::pow(0.01, t / 200));
   OpenWave = FancyAnimations > 2 ? 1.0f : 0.0f;
+  Touch()->SetInteractiveGestures({});
+  Touch()->SetTabletOptions({vcl::toTouchUIForceOff});
+  OnGesture = vcl::MakeEvent<&TQuickPopupMenuWindow::FormGesture>(this);
+  if (PopupMetrics) AssignMetrics(this, PopupMetrics);
+}
+
+void TQuickPopupMenuWindow::Loaded() {
+  TBaseGlassForm::Loaded();
   if (PopupMetrics) AssignMetrics(this, PopupMetrics);
 }
 
@@ -148,6 +162,10 @@ void TQuickPopupMenuWindow::Layout(int X, int Y, int Alignment) {
   const TRect& sm = p.ShadowMargins;
   ScrollBarHeight = RoundEven(17 * s) | 1;
   ScrollBarVisible = false;
+  if (ScrollBar) {
+    ScrollBar->SetVisible(false);
+    ScrollBar->SetArrowsWidth(RoundEven(23 * s) | 1);
+  }
   const TQuickPopupOptions options = Menu ? Menu->Options() : TQuickPopupOptions{};
   ShowGutter = !options.Contains(poHideGutter);
   ShowArrows = !options.Contains(poHideSubArrows);
@@ -252,7 +270,11 @@ void TQuickPopupMenuWindow::Layout(int X, int Y, int Alignment) {
     ScrollRange = std::max(0, total - width);
     height += ScrollBarHeight - 1;
     ScrollLineSize = colWidth > 0 ? widest + p.BreakGap : 50;
+    Touch()->SetInteractiveGestures({vcl::igPan});
+  } else {
+    Touch()->SetInteractiveGestures({});
   }
+  Touch()->SetTabletOptions({vcl::toTouchUIForceOff});
   ScrollOffset = std::clamp(ScrollOffset, 0, ScrollRange);
 
   if (Level == 0 && Menu) {
@@ -266,6 +288,21 @@ void TQuickPopupMenuWindow::Layout(int X, int Y, int Alignment) {
   X = std::max(origin.X, std::min(X, origin.X + availW - width));
   Y = std::max(origin.Y, std::min(Y, origin.Y + availH - height));
   SetBounds(X, Y, width, height);
+  if (ScrollBar && ScrollBarVisible) {
+    TNumBar* bar = ScrollBar;
+    // The bar takes the menu's colours: its track the background, its knob a darker
+    // shade of it that lights towards the text colour under the mouse.
+    bar->SetColor(p.BackColor);
+    bar->QuickFont()->SetColor(p.SelectColor);
+    bar->SetMinMax(ScrollRange, 0);
+    bar->SetLineSize(ScrollLineSize);
+    bar->SetPageSize(4.0 * ScrollLineSize);
+    bar->SetBounds(bw, height - ScrollBarHeight - bw, width - 2 * bw, ScrollBarHeight);
+    bar->SetPosition(ScrollOffset);
+    bar->SetVisible(true);
+  }
+  // The bar's showing or hiding does not reach the window's paint list by itself.
+  InvalidatePaintList(this);
 
   (void)visibleCount;
   if (!initial && allRadio && checkedRadio) initial = checkedRadio;
@@ -293,7 +330,12 @@ void TQuickPopupMenuWindow::Relayout() {
 
 void TQuickPopupMenuWindow::SetScrollOffset(int Value) {
   Value = std::clamp(Value, 0, ScrollRange);
+  if (ScrollBar && ScrollBarVisible) ScrollBar->SetPosition(Value);
   if (Value == ScrollOffset) return;
+  ScrollTo(Value);
+}
+
+void TQuickPopupMenuWindow::ScrollTo(int Value) {
   if (Menu)
     for (size_t i = 0; i + 1 < Menu->OpenWindows.size(); ++i)
       if (Menu->OpenWindows[i] == this) {
@@ -301,7 +343,35 @@ void TQuickPopupMenuWindow::SetScrollOffset(int Value) {
         break;
       }
   ScrollOffset = Value;
-  Invalidate();
+  // A layered window cannot move its pixels on screen: the content area is painted again.
+  if (HandleAllocated()) {
+    const TRect c = ContentRect();
+    RECT rc{c.Left, c.Top, c.Right, c.Bottom};
+    InvalidateRect(Handle(), &rc, FALSE);
+  }
+}
+
+void TQuickPopupMenuWindow::ScrollBarChange(TObject*) {
+  if (!ScrollBar || !ScrollBarVisible) return;
+  // The shown position may swing past the ends in the elastic zone: the content follows.
+  const int shown = ScrollBar->ShownPosition();
+  if (shown != ScrollOffset) ScrollTo(shown);
+}
+
+void TQuickPopupMenuWindow::ScrollBarSetKnobWidth(TObject* Sender, int& KnobWidth) {
+  const int length = static_cast<vcl::TControl*>(Sender)->Width();
+  KnobWidth = length < 504 ? length / 4 + 2 : 128;
+}
+
+void TQuickPopupMenuWindow::FormGesture(TObject*, const vcl::TGestureEventInfo& EventInfo, bool& Handled) {
+  if (EventInfo.GestureID != vcl::igiPan || !ScrollBar || !ScrollBarVisible) return;
+  if (EventInfo.Flags.Contains(vcl::gfBegin)) {
+    PanStart = {static_cast<int>(ScrollBar->Position()) + EventInfo.Location.X, 0};
+  } else {
+    const int flags = EventInfo.Flags.Contains(vcl::gfEnd) ? 11 : 3;
+    ScrollBar->SetValue(PanStart.X - EventInfo.Location.X, flags);
+  }
+  Handled = true;
 }
 
 // ---- Hit testing and keyboard moves -------------------------------------------------------
@@ -571,16 +641,6 @@ void TQuickPopupMenuWindow::PaintContent(TDIB& DIB) {
     }
   }
   DIB.SetClipRect(savedClip);
-  if (ScrollBarVisible) {
-    // The bar along the bottom: a track and the knob showing the visible part.
-    const int bw = p.BorderWidth;
-    const TRect track{bw, Height() - bw - ScrollBarHeight, Width() - bw, Height() - bw};
-    DIB.FillRect(track, Pixel(MenuMix(p.FrameColor, p.BackColor, 64)));
-    const int len = track.Width();
-    const int knob = std::max(8, ContentWidth > 0 ? len * Width() / ContentWidth : len);
-    const int pos = ScrollRange > 0 ? (len - knob) * ScrollOffset / ScrollRange : 0;
-    DIB.FillRect({track.Left + pos, track.Top + 3, track.Left + pos + knob, track.Bottom - 3}, Pixel(p.SelectColor));
-  }
   if (Alpha < 255) DIB.MultiplyRect(whole, Alpha / 255.0f);
 }
 

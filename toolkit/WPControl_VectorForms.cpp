@@ -10,6 +10,7 @@
 #include "platform/QuickDispMetrics.h"
 #include "platform/TouchTools.h"
 #include "toolkit/WPControl.h"
+#include "toolkit/WPControl_p.h"
 #include "vcl/Application.h"
 #include "vcl/Screen.h"
 
@@ -111,11 +112,6 @@ vcl::TColor LiftColor(vcl::TColor Color, int N) {
   const auto c = static_cast<uint32_t>(vcl::ColorToRGB(Color));
   auto ch = [&](int shift) { return static_cast<uint32_t>(std::clamp(int(c >> shift & 255) + N, 0, 255)) << shift; };
   return static_cast<vcl::TColor>(ch(0) | ch(8) | ch(16));
-}
-
-TDIBColor OpaquePixel(vcl::TColor Color) {
-  const auto c = static_cast<uint32_t>(vcl::ColorToRGB(Color));
-  return 0xFF000000u | (c & 255) << 16 | (c & 0xFF00) | (c >> 16 & 255);
 }
 
 // ---- Fades ----
@@ -362,18 +358,18 @@ void TVectorForm::Paint() {
   TDIB* d = cv ? cv->DIB : nullptr;
   if (!d) return TUnpaintedWPForm::Paint();
   const TRect clip = d->GetClipRect();
-  const TDIBColor back = OpaquePixel(GetBackColor());
+  const TDIBColor back = wpdetail::OpaquePixel(GetBackColor());
   d->FillRect(clip, back, 256);
   if (BackgroundOpacity() < 256) d->MultiplyRect(clip, BackgroundOpacity() / 256.0f);
   const TRect all{0, 0, Width(), Height()};
   const int thin = MetricsOf(this)->ThinLineWidth;
   if (style_ == fsSober && NCBorder().Top > 0)
     d->FillRect({thin, thin, Width() - thin, thin + std::max(1, NCBorder().Top / 2)}, 0xFFFFFFFF, 40);
-  d->FrameRect(all, OpaquePixel(LiftColor(Color(), -96)), thin, 256);
-  if (BorderGlow > 0) d->FrameRect(all, OpaquePixel(GlowColor), thin, static_cast<int>(BorderGlow * 256));
+  d->FrameRect(all, wpdetail::OpaquePixel(LiftColor(Color(), -96)), thin, 256);
+  if (BorderGlow > 0) d->FrameRect(all, wpdetail::OpaquePixel(GlowColor), thin, static_cast<int>(BorderGlow * 256));
   if (BorderAnim < 1) {
     const int x = static_cast<int>(BorderAnim * Width());
-    d->FillRect({0, 0, x, thin}, OpaquePixel(HighlightColor), static_cast<int>((1 - BorderAnim) * 256));
+    d->FillRect({0, 0, x, thin}, wpdetail::OpaquePixel(HighlightColor), static_cast<int>((1 - BorderAnim) * 256));
   }
   TUnpaintedWPForm::Paint();
 }
@@ -628,7 +624,7 @@ bool TVectorForm::TabletGestureStatus(TMessage& m) {
   POINT pt{static_cast<int16_t>(LOWORD(m.LParam)), static_cast<int16_t>(HIWORD(m.LParam))};
   if (TouchFunctions.PhysicalToLogicalPoint) TouchFunctions.PhysicalToLogicalPoint(Handle(), &pt);
   const vcl::TPoint c = ScreenToClient({pt.x, pt.y});
-  if (BorderZoneAt(c.X, c.Y) == 0 || ControlAtPos(c, false, true)) return false;
+  if (BorderZoneAt(c.X, c.Y) <= 0 || ControlAtPos(c, false, true)) return false;
   m.Result = kNoSystemGestures;
   return true;
 }

@@ -14,4 +14,10 @@ bool WheelToControlUnderMouse(TWinControl* Self, TMessage& Message);
 // A system dialog of this thread is up.
 bool IsCommonDialogRunning();
 
+// A framework colour (system colours resolved) as an opaque bitmap pixel.
+inline TDIBColor OpaquePixel(vcl::TColor Color) {
+  const auto c = static_cast<uint32_t>(vcl::ColorToRGB(Color));
+  return 0xFF000000u | (c & 255) << 16 | (c & 0xFF00) | (c >> 16 & 255);
+}
+
 }  // namespace vantor::wpdetail

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/toolkit/QuickControlsTestKit.h"
+#include "toolkit/MyTransBtn.h"
 #include "toolkit/QuickPopup.h"
 #include "vcl/Application.h"
 #include "vcl/Filer.h"
@@ -348,6 +349,38 @@ TEST_F(Menus, NavigationCodesOfTheHostDriveTheOpenMenu) {
   EXPECT_TRUE(three);
 }
 
+UINT gSystemMenus = 0;
+
+TEST_F(Menus, ButtonsOpenToolkitMenusAsToolkitMenusOnTheButtonsSide) {
+  gSystemMenus = 0;
+  vcl::SetTrackPopupMenuProc([](HMENU, UINT, int, int, HWND) -> UINT {
+    ++gSystemMenus;
+    return 0;
+  });
+  Add(L"One");
+  Add(L"Two");
+  TRect left, below;
+  script.Steps = {[&] {
+                    left = Top()->BoundsRect();
+                    Key(VK_ESCAPE);
+                  }};
+  script.Next = 0;
+  gScript = &script;
+  OpenButtonMenu(nullptr, menu, {300, 200}, Popup_Left);
+  script.Steps.push_back([&] {
+    below = Top()->BoundsRect();
+    Key(VK_ESCAPE);
+  });
+  OpenButtonMenu(nullptr, menu, {300, 200}, Popup_Bottom);
+  gScript = nullptr;
+  vcl::SetTrackPopupMenuProc(nullptr);
+  EXPECT_EQ(gSystemMenus, 0u) << "the framework's system menu is never used";
+  EXPECT_EQ(left.Right, 300) << "left of the anchor";
+  EXPECT_EQ(left.Top, 200);
+  EXPECT_EQ(below.TopLeft(), TPoint(300, 200)) << "right and below";
+  EXPECT_EQ(menu->PopupDirection, 0) << "the menu's own direction comes back";
+}
+
 // ---- Freeing things from handlers ---------------------------------------------------------
 
 TEST_F(Menus, ItemsAndTheMenuFreedInsideOnClickCrashNothing) {
@@ -397,6 +430,33 @@ TEST_F(Menus, TheMenuFreedInsideOnPopupOrWhileItsLoopRunsCrashesNothing) {
   EXPECT_EQ(menu, nullptr);
   EXPECT_FALSE(IsMenuActive());
   Pump();
+  menu = new TQuickPopupMenu(owner);
+}
+
+TEST_F(Menus, AKeepOpenItemFreeingItsMenuInsideTheLoopCrashesNothing) {
+  TQuickMenuItem* keep = Add(L"Keep open");
+  keep->SetFlags({qmfNoClose});
+  keep->OnClick = vcl::TNotifyEvent(
+      [](void* d, TObject*) {
+        auto* self = static_cast<Menus*>(d);
+        TObject::Free(self->menu);  // runs inside the menu's own loop
+        self->menu = nullptr;
+      },
+      this);
+  TQuickPopupMenuWindow* w = nullptr;
+  script.Steps = {[&] {
+                    w = Top();
+                    Mouse(w, WM_MOUSEMOVE, 0);
+                  },
+                  [&] { Mouse(w, WM_RBUTTONDOWN, 0); }, [&] { Mouse(w, WM_RBUTTONUP, 0); }};
+  script.Next = 0;
+  gScript = &script;
+  menu->Popup(200, 150);
+  gScript = nullptr;
+  EXPECT_EQ(menu, nullptr);
+  EXPECT_FALSE(IsMenuActive());
+  Pump();
+  EXPECT_TRUE(MenuWindowsShown().empty());
   menu = new TQuickPopupMenu(owner);
 }
 
@@ -491,6 +551,35 @@ TEST_F(Menus, RightPressMoveReleaseExecutesButAReleaseAtTheOpeningPointDoesNot) 
   EXPECT_EQ(clicked, 1);
 }
 
+TEST_F(Menus, DraggingADraggableItemExecutesItWithItsPicture) {
+  Add(L"Still");
+  TQuickMenuItem* drag = Add(L"Drag me");
+  drag->SetFlags({qmfDraggable});
+  bool dragged = false;
+  drag->OnClick = vcl::TNotifyEvent([](void* d, TObject*) { *static_cast<bool*>(d) = true; }, &dragged);
+  TRect item;
+  Run({[&] {
+         item = Top()->ItemWindowRect(1);
+         Mouse(Top(), WM_MOUSEMOVE, 1);
+       },
+       [&] { Mouse(Top(), WM_LBUTTONDOWN, 1); }, [&] { Mouse(Top(), WM_MOUSEMOVE, 1, 5, 0); },
+       [&] { EXPECT_FALSE(menu->DragStarted) << "not past 8 pixels yet"; },
+       [&] { Mouse(Top(), WM_MOUSEMOVE, 1, 12, 0); }});
+  EXPECT_TRUE(menu->DragStarted);
+  ASSERT_NE(menu->DragImage, nullptr);
+  EXPECT_EQ(menu->DragImage->Width(), item.Width());
+  EXPECT_EQ(menu->DragImage->Height(), item.Height());
+  EXPECT_EQ(menu->DragOffset, TPoint(item.Width() / 2, item.Height() / 2));
+  EXPECT_NE(menu->DragSourceWindow, nullptr);
+  Pump();
+  EXPECT_TRUE(dragged);
+  // The next popup starts without the old drag.
+  Add(L"More");
+  Run({[&] { Key(VK_ESCAPE); }});
+  EXPECT_FALSE(menu->DragStarted);
+  EXPECT_EQ(menu->DragSourceWindow, nullptr);
+}
+
 TEST_F(Menus, AClickOutsideClosesTheMenu) {
   Add(L"One");
   auto* host = new TCustomWPForm(owner);
@@ -500,6 +589,64 @@ TEST_F(Menus, AClickOutsideClosesTheMenu) {
   Run({[&] { PostMessageW(host->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)); }});
   EXPECT_FALSE(IsMenuActive());
   EXPECT_EQ(script.Next, 1u);
+}
+
+// A form that counts the presses it gets.
+class TCountingForm : public TCustomWPForm {
+ public:
+  using TCustomWPForm::TCustomWPForm;
+  int Presses = 0;
+
+ protected:
+  void Dispatch(vcl::TMessage& m) override {
+    if (m.Msg == WM_LBUTTONDOWN) ++Presses;
+    TCustomWPForm::Dispatch(m);
+  }
+};
+
+TEST_F(Menus, AClickOutsideReachesWhatItHitUnlessItIsThePopupComponentOrEaten) {
+  Add(L"One");
+  auto* host = new TCountingForm(owner);
+  host->SetBorderStyle(vcl::bsNone);
+  host->SetBounds(600, 420, 60, 40);
+  host->ShowNoActivate = true;
+  host->Show();
+  struct {
+    const char* name;
+    bool component;
+    TQuickPopupOptions options;
+    int presses;
+  } const cases[] = {
+      {"another window", false, {}, 1},
+      {"the popup component", true, {}, 0},
+      {"the popup component, any outside", true, {poClickAnyOutside}, 1},
+      {"eaten", false, {poEatClicks}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host->Presses = 0;
+    menu->PopupComponent = c.component ? host : nullptr;
+    menu->SetOptions(c.options);
+    Run({[&] { PostMessageW(host->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10)); }});
+    EXPECT_FALSE(IsMenuActive());
+    Pump();
+    EXPECT_EQ(host->Presses, c.presses);
+  }
+}
+
+TEST_F(Menus, WithHighVisibilityEveryItemGetsItsCaptionAsHint) {
+  Add(L"&Reset");
+  Add(L"-");
+  Add(L"X");
+  TQuickMenuItem* hinted = Add(L"Own");
+  hinted->Hint = L"Kept";
+  GlobalHighVisibility = true;
+  Run({[&] { Key(VK_ESCAPE); }});
+  GlobalHighVisibility = false;
+  EXPECT_EQ(menu->Items()->Items(0)->Hint, L"Reset");
+  EXPECT_EQ(menu->Items()->Items(1)->Hint, L"");
+  EXPECT_EQ(menu->Items()->Items(2)->Hint, L"") << "one character is too short";
+  EXPECT_EQ(hinted->Hint, L"Kept");
 }
 
 // ---- Submenus and layout ------------------------------------------------------------------
@@ -540,11 +687,42 @@ TEST_F(Menus, SubmenusOpenByHoverAndKeysAndOnTheLeftNearTheRightEdge) {
   EXPECT_EQ(third.Right, second.Left + 2 + 2 + 1);
 }
 
+TEST_F(Menus, TranslucentWindowsBelowTheHotOneLoseOpacityLevelByLevel) {
+  auto saved = MenuCompositionQuery;
+  MenuCompositionQuery = [] { return 1; };
+  UpdateMenuTransparencyMode();
+  TQuickMenuItem* a = Add(L"A");
+  TQuickMenuItem* b = Add(L"B", a);
+  Add(L"C", b);
+  Add(L"Other");
+  std::vector<int> hotTop, hotFirst;
+  auto targets = [&](std::vector<int>& out) {
+    for (TQuickPopupMenuWindow* w : menu->OpenWindows) out.push_back(static_cast<int>(w->AlphaTarget));
+  };
+  Run({[&] { Key(VK_DOWN); }, [&] { Key(VK_RIGHT); }, [&] { Key(VK_DOWN); }, [&] { Key(VK_RIGHT); },
+       [&] { Mouse(menu->OpenWindows.back(), WM_MOUSEMOVE, 0); },
+       [&] {
+         targets(hotTop);
+         Mouse(menu->OpenWindows.front(), WM_MOUSEMOVE, 0, 0, 1);
+       },
+       [&] {
+         targets(hotFirst);
+         Key(VK_ESCAPE);
+       },
+       [&] { Key(VK_ESCAPE); }, [&] { Key(VK_ESCAPE); }});
+  MenuCompositionQuery = saved;
+  UpdateMenuTransparencyMode();
+  EXPECT_EQ(hotTop, (std::vector<int>{171, 211, 251})) << "AlphaStep 40 per level below the hot window";
+  EXPECT_EQ(hotFirst, (std::vector<int>{251, 251, 251})) << "from the top down to the hot window";
+}
+
 TEST_F(Menus, ManyItemsWrapIntoColumnsAndWideOnesScrollWithTheWheel) {
   MenuWorkArea = [](TPoint) { return TRect{0, 0, 300, 200}; };
   for (int i = 0; i < 40; ++i) Add((L"Item number " + std::to_wstring(i)).c_str());
   int columns = 0, range = 0, width = 0, height = 0, offset = -1;
-  bool bar = false;
+  bool bar = false, barShown = false, barAtBottom = false;
+  unsigned barAlpha = 0;
+  int nextColumn = -1, secondFirst = -2, backLeft = -1;
   Run({[&] {
          TQuickPopupMenuWindow* w = Top();
          columns = w->ColumnCount;
@@ -552,10 +730,29 @@ TEST_F(Menus, ManyItemsWrapIntoColumnsAndWideOnesScrollWithTheWheel) {
          range = w->ScrollRange;
          width = w->Width();
          height = w->Height();
-         PostMessageW(w->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, -120), MAKELPARAM(100, 100));
+         const TPoint s = w->ClientToScreen({100, 40});
+         PostMessageW(w->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, -120), MAKELPARAM(s.X, s.Y));
        },
+       // the bar glides there (smoothing)
+       Until([&] { return Top()->ScrollOffset == 50; }),
        [&] {
          offset = Top()->ScrollOffset;
+         barShown = Top()->ScrollBar && Top()->ScrollBar->Visible();
+         barAtBottom = Top()->ScrollBar && Top()->ScrollBar->BoundsRect().Bottom == Top()->Height() - Top()->Prop->BorderWidth;
+         Top()->UpdateLayered();
+         if (TDIB* d = Top()->WindowDIB()) {
+           const TRect b = Top()->ScrollBar->BoundsRect();
+           barAlpha = d->GetPixel((b.Left + b.Right) / 2, b.Bottom - 2) >> 24;
+         }
+       },
+       [&] { Key(VK_HOME); }, [&] { Key(VK_RIGHT); },
+       [&] {
+         nextColumn = Top()->IndexOf(Top()->Highlighted);
+         secondFirst = Top()->Columns[1].FirstIndex;
+         Key(VK_LEFT);
+       },
+       [&] {
+         backLeft = Top()->IndexOf(Top()->Highlighted);
          Key(VK_ESCAPE);
        }},
       10, 10);
@@ -565,6 +762,11 @@ TEST_F(Menus, ManyItemsWrapIntoColumnsAndWideOnesScrollWithTheWheel) {
   EXPECT_LE(height, 200);
   EXPECT_GT(range, 0);
   EXPECT_EQ(offset, 50) << "one line per notch";
+  EXPECT_TRUE(barShown);
+  EXPECT_TRUE(barAtBottom);
+  EXPECT_EQ(barAlpha, 255u) << "the bar is painted into the window's picture";
+  EXPECT_EQ(nextColumn, secondFirst) << "Right: the item beside it in the next column";
+  EXPECT_EQ(backLeft, 0);
 }
 
 // ---- Pictures of the windows' bitmaps ------------------------------------------------------
@@ -580,7 +782,7 @@ class MenuPictures : public ::testing::Test {
     return i;
   }
   TQuickPopupMenuWindow* Window(int level = 0) {
-    auto* w = new TQuickPopupMenuWindow(owner);
+    auto* w = vcl::Create<TQuickPopupMenuWindow>(owner);
     w->RootItem = root;
     w->Level = level;
     w->Prop->Assign(*DefaultMenuProp());
@@ -734,6 +936,37 @@ TEST_F(MenuPictures, ColumnsAreSeparatedByFrameColouredGapsAndAlphaScalesEveryCh
   const TDIBColor full = d->GetPixel(0, 0), h = half->GetPixel(0, 0);
   EXPECT_NEAR(int(h >> 24), 128, 1);
   EXPECT_NEAR(int(h & 255), int(full & 255) * 128 / 255, 1);
+}
+
+TEST_F(MenuPictures, AtAnimationLevelThreeTheHighlightFadesInAndTheItemsSlideIn) {
+  const int saved = FancyAnimations;
+  SetFancyAnimations(3);
+  EXPECT_EQ(DefaultMenuProp()->ShadowMargins, TRect(2, 2, 2, 2));
+  Add(L"First");
+  TQuickMenuItem* lit = Add(L"Second");
+  for (int i = 0; i < 8; ++i) Add(L"Lower item");
+  TQuickPopupMenuWindow* w = Window();
+  EXPECT_EQ(w->OpenWave, 1.0f) << "a new window starts its wave";
+  const TQuickMenuProp& p = *w->Prop;
+  w->Highlighted = lit;
+  const int i = w->IndexOf(lit);
+  const TRect r = w->ItemWindowRect(i);
+  w->Infos[i].Highlight = 0;
+  const TDIBColor start = Picture(w)->GetPixel(r.Right - 2, r.Top + 1);
+  w->Infos[i].Highlight = 1.75f * p.Scale;
+  const TDIBColor full = Picture(w)->GetPixel(r.Right - 2, r.Top + 1);
+  EXPECT_EQ(start, Px(MenuMix(p.SelectColor, p.BackColor, 176))) << "69 % at the start of the fade";
+  EXPECT_EQ(full, Px(p.SelectColor));
+  // The wave: the lowest caption is still faint while the window opens.
+  const TRect low = w->ItemWindowRect(9);
+  w->Highlighted = nullptr;
+  const int opening = Contrast(*Picture(w), low, Px(p.BackColor));
+  w->OpenWave = 0;
+  const int settled = Contrast(*Picture(w), low, Px(p.BackColor));
+  EXPECT_LT(opening, settled / 2);
+  SetFancyAnimations(saved);
+  EXPECT_EQ(DefaultMenuProp()->ShadowMargins, TRect()) << "below level 3 no shadow margin";
+  DefaultMenuProp()->ResetToDefaults();
 }
 
 // ---- Appearance ---------------------------------------------------------------------------

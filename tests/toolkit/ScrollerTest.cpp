@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -755,6 +756,138 @@ TEST_F(PlainScroller, FreeingAScrollerWhileItsAnimationsRunIsSafe) {
     EXPECT_EQ(SharedTimerControl(), nullptr);
     Pump(100);  // ticks that were on their way find nothing
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- pictures ----
+
+// What the root shows, as a snapshot takes it.
+std::unique_ptr<TDIB> Picture(TScrollHost* host) {
+  auto dib = std::make_unique<TDIB>(host->Width(), host->Height(), 32);
+  PaintWindowToDIB(host, *dib, 0, 0);
+  return dib;
+}
+TDIBColor Opaque(vcl::TColor c) { return shapecolor::ToDIB(shapecolor::Opaque(static_cast<uint32_t>(c) & 0xFFFFFF)); }
+
+TEST_F(Scroller, TheMenusBarIsATrackOfItsColourWithAKnobBarInTheGlyphColour) {
+  bar->SetMinMax(400, 0);
+  bar->SetValue(0, 0);
+  const auto p = Picture(host);
+  const int top = bar->Top();
+  const vcl::TColor silver = vcl::ColorToRGB(bar->Color());
+  EXPECT_EQ(p->GetPixel(120, top + 8), Opaque(silver));  // the track beside the knob
+  EXPECT_EQ(p->GetPixel(120, top + 1), Opaque(silver));
+  // The knob: a bar across the middle third of the thickness, in Color less half its luma.
+  const vcl::TColor glyph = bar->GlyphColor(0);
+  EXPECT_EQ(glyph & 0xFFFFFF, 0x606060);  // silver 192 less 96
+  const int mid = KnobMiddle();
+  for (int y : {7, 8, 9}) EXPECT_EQ(p->GetPixel(mid, top + y), Opaque(glyph)) << y;
+  for (int y : {0, 4, 12, 16}) EXPECT_EQ(p->GetPixel(mid, top + y), Opaque(silver)) << y;
+  // The chevrons: the left one points left, so its darkest column lies left of its middle.
+  auto darkness = [&](int x0, int x1) {
+    int dark = 0;
+    for (int x = x0; x < x1; ++x)
+      for (int y = 0; y < 17; ++y) dark += 192 - int(p->GetPixel(x, top + y) & 0xFF);
+    return dark;
+  };
+  EXPECT_GT(darkness(0, 11), 0);
+  EXPECT_GT(darkness(160, 171), darkness(148, 159));  // the right chevron's apex is on the right
+  EXPECT_GT(darkness(0, 11), darkness(12, 23));
+  // Hovered, the knob moves toward the font colour (black): darker.
+  bar->Knob()->SetFXPos(kFXFull);
+  const auto q = Picture(host);
+  EXPECT_LT(q->GetPixel(mid, top + 8) & 0xFF, p->GetPixel(mid, top + 8) & 0xFF);
+}
+
+TEST_F(PlainScroller, TheDefaultTrackIsFramedInBlackAndFilledInTheDarkShade) {
+  bar->SetValue(0, 0);
+  const auto p = Picture(host);
+  const int top = bar->Top();
+  const uint32_t q = bar->Shades().Dark & 0xFFFFFF;
+  const uint32_t q2 = (q & 255) * 220 / 256 | ((q >> 8 & 255) * 220 / 256) << 8 | ((q >> 16 & 255) * 220 / 256) << 16;
+  EXPECT_EQ(p->GetPixel(100, top), 0xFF000000u);       // the outer frame
+  EXPECT_EQ(p->GetPixel(100, top + 15), 0xFF000000u);
+  EXPECT_EQ(p->GetPixel(100, top + 1), Opaque(q2));   // the groove's own frame
+  EXPECT_EQ(p->GetPixel(100, top + 8), Opaque(q));    // and its fill
+  // The knob is drawn over the track where its bounds say.
+  const int k = bar->Knob()->Left();
+  EXPECT_NE(p->GetPixel(k + 5, top + 3), Opaque(q));
+  EXPECT_EQ(p->GetPixel(k + bar->KnobLength() + 2, top + 8), Opaque(q));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlainScroller, TheSelectionsEdgesAndANewRangeAreDraggedOnTheKnob) {
+  bar->SetOptions({nbSlideKnob, nbCanSelect});
+  EXPECT_EQ(bar->SelMax(), kScrollerIdle);
+  bar->SetSelection(60, 20, 0);
+  ASSERT_EQ(bar->Position(), 20);
+  ASSERT_EQ(bar->SelLength(), 40);
+  // With a selection the knob spans it: from the start's pixel to the end's.
+  const double unit = 154 / 100.0;  // no knob travel is lost: KnobExtra is 0
+  EXPECT_EQ(bar->KnobExtra(), 0);
+  EXPECT_EQ(bar->Knob()->Left(), 23 + static_cast<int>(std::nearbyint(20 * unit)) - 1);
+  const int left = bar->Knob()->Left(), right = left + bar->Knob()->Width();
+  struct {
+    const char* name;
+    int pressAt;
+    WPARAM keys;
+    int dragBy;
+    int mode;
+    bool startMoves, endMoves;
+  } const cases[] = {
+      {"the start edge", left + 2, 0, -15, 4, true, false},
+      {"the end edge", right - 2, 0, 15, 5, false, true},
+      {"the middle moves the whole selection", (left + right) / 2, 0, 15, 1, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bar->SetSelection(60, 20, 0);
+    ASSERT_EQ(bar->Knob()->Left(), left);
+    const int at = c.pressAt;
+    in.Press(at, 8, c.keys);
+    EXPECT_EQ(bar->TrackMode(), c.mode);
+    in.Drag(at + c.dragBy, 8);
+    in.Release(at + c.dragBy, 8);
+    EXPECT_EQ(bar->Position() != 20, c.startMoves) << bar->Position();
+    EXPECT_EQ(bar->Position() + bar->SelLength() != 60, c.endMoves) << bar->Position() + bar->SelLength();
+  }
+  // Ctrl and a press: a new selection from the press point to the pointer.
+  bar->SetSelection(60, 20, 0);
+  in.Press(150, 8, MK_CONTROL);
+  EXPECT_EQ(bar->TrackMode(), 3);
+  in.Drag(100, 8);
+  in.Release(100, 8);
+  EXPECT_NEAR(bar->Position(), (100 - 23) / unit, 1e-9);
+  EXPECT_NEAR(bar->Position() + bar->SelLength(), (150 - 23) / unit, 1e-9);
+  // Without nbCanSelect there is no selection at all.
+  bar->SetOptions({nbSlideKnob});
+  EXPECT_EQ(bar->SelMin(), 0);
+  EXPECT_EQ(bar->SelMax(), 0);
+}
+
+TEST_F(PlainScroller, IncrementalScrollHandsThePressToTheArrowOnThePointersSide) {
+  bar->SetOptions({nbSlideKnob, nbIncrementalScroll});
+  bar->SetValue(50, 0);
+  in.Press(190 - 30, 8);  // on the track right of the knob
+  EXPECT_TRUE(bar->IncArrow()->Down());
+  EXPECT_EQ(bar->Position(), 51);
+  EXPECT_EQ(bar->TrackMode(), -1);  // the scroller's own drag ended with the hand-over
+  EXPECT_EQ(SharedTimerControl(), bar);
+  EXPECT_EQ(QuickCaptureControl(), bar->IncArrow());
+  in.Release(190 - 30, 8);
+  EXPECT_FALSE(bar->IncArrow()->Down());
+  EXPECT_EQ(SharedTimerControl(), nullptr);
+  // Shift inverts the option: the ordinary jump to the pointer.
+  in.Press(30, 8, MK_SHIFT);
+  EXPECT_FALSE(bar->DecArrow()->Down());
+  EXPECT_LT(bar->Position(), 50);
+  in.Release(30, 8);
 }
 
 }  // namespace

@@ -49,10 +49,12 @@ void Count(void* data, TObject*) { ++*static_cast<int*>(data); }
 struct TSpotPainter {
   TBaseGlassForm* Form = nullptr;
   int Paints = 0;
+  int Offset = 0;  // content scrolled to the right
   static void Paint(void* data, TObject*) {
     auto* self = static_cast<TSpotPainter*>(data);
     ++self->Paints;
-    if (TDIB* d = QuickCanvasOf(self->Form)->DIB) d->FillRect({10, 10, 20, 20}, 0x80402010, 256);
+    const int o = self->Offset;
+    if (TDIB* d = QuickCanvasOf(self->Form)->DIB) d->FillRect({10 + o, 10, 20 + o, 20}, 0x80402010, 256);
   }
 };
 
@@ -275,6 +277,15 @@ TEST_F(VectorForms, GlassOpacityMultipliesEveryChannelOfTheWindowsBitmap) {
     }
   }
   EXPECT_EQ(Channel(d.GetPixel(0, 0), 3), 128u) << "opaque becomes half";
+  // A scroll moves no pixels of a layered window: the next picture is whole and current.
+  g->SetAlpha(255);
+  UpdateWindow(g->Handle());
+  spot.Offset = 8;
+  ScrollArea(g, {0, 0, 60, 40}, 8, 0, 1);
+  UpdateWindow(g->Handle());
+  EXPECT_EQ(d.GetPixel(12, 15), 0xFF4080C8u) << "nothing left where the spot was";
+  EXPECT_EQ(d.GetPixel(26, 15), 0x80402010u);
+  spot.Offset = 0;
   // Once more from full: nothing accumulates between paints.
   g->SetAlpha(255);
   UpdateWindow(g->Handle());
@@ -506,6 +517,171 @@ TEST_F(Dragging, AGripPressExpandsACollapsedForm) {
   EXPECT_FALSE(f->Captionized());
   EXPECT_EQ(f->Height(), 150);
   Release(grip);
+}
+
+
+// ---- Gestures, focus, state changes ----
+
+vcl::TGestureEventInfo Gesture(int id, TPoint at, vcl::TInteractiveGestureFlags flags = {}, int distance = 0) {
+  vcl::TGestureEventInfo g;
+  g.GestureID = id;
+  g.Location = at;
+  g.Flags = flags;
+  g.Distance = distance;
+  return g;
+}
+
+bool SendGesture(TControl* c, const vcl::TGestureEventInfo& g) {
+  return c->Perform(vcl::CM_GESTURE, 0, reinterpret_cast<LPARAM>(&g)) != 0;
+}
+
+TEST_F(Dragging, ATwoFingerTapMaximizesOrCloses) {
+  ASSERT_EQ(MainMetrics ? MainMetrics->TrueScaleFloor(125) : 125, 125);
+  // Close together on a form whose maximum size is unlimited: maximize and back.
+  EXPECT_TRUE(SendGesture(f, Gesture(vcl::igiTwoFingerTap, {100, 75}, {}, 124)));
+  Pump();
+  EXPECT_TRUE(f->Maximized());
+  EXPECT_EQ(f->NCBorder(), TRect()) << "no border while maximized";
+  SendGesture(f, Gesture(vcl::igiTwoFingerTap, {100, 75}, {}, 60));
+  Pump();
+  EXPECT_FALSE(f->Maximized());
+  EXPECT_TRUE(f->Visible());
+  // A limited maximum: a close tap does nothing, a wide one closes the form.
+  f->SetMinMax({0, 0, 600, 8192});
+  SendGesture(f, Gesture(vcl::igiTwoFingerTap, {100, 75}, {}, 10));
+  Pump();
+  EXPECT_FALSE(f->Maximized());
+  EXPECT_TRUE(f->Visible());
+  SendGesture(f, Gesture(vcl::igiTwoFingerTap, {100, 75}, {}, 125));
+  Pump();
+  EXPECT_FALSE(f->Visible()) << "closed";
+}
+
+TEST_F(Dragging, APanMovesTheFormOrSizesItFromTheTopCorners) {
+  const TRect before = f->BoundsRect();
+  // In the middle: a move that follows the finger at once.
+  EXPECT_TRUE(SendGesture(f, Gesture(vcl::igiPan, {100, 75}, {vcl::gfBegin})));
+  EXPECT_EQ(f->DragState, -1);
+  SendGesture(f, Gesture(vcl::igiPan, {110, 70}));
+  EXPECT_EQ(f->BoundsRect(), TRect(before.Left + 10, before.Top - 5, before.Right + 10, before.Bottom - 5));
+  SendGesture(f, Gesture(vcl::igiPan, {100, 75}, {vcl::gfEnd}));
+  EXPECT_EQ(f->DragState, -2);
+  // Within min(96, width div 3) = 66 pixels of the left edge: the top-left corner.
+  f->SetBounds(300, 200, 200, 150);
+  SendGesture(f, Gesture(vcl::igiPan, {65, 75}, {vcl::gfBegin}));
+  EXPECT_EQ(f->DragState, 4);
+  SendGesture(f, Gesture(vcl::igiPan, {55, 70}));
+  EXPECT_EQ(f->BoundsRect(), TRect(290, 195, 500, 350));
+  SendGesture(f, Gesture(vcl::igiPan, {55, 70}, {vcl::gfEnd}));
+  EXPECT_EQ(f->DragState, -2);
+  // And the top-right corner from the last third on the right.
+  f->SetBounds(300, 200, 200, 150);
+  SendGesture(f, Gesture(vcl::igiPan, {134, 75}, {vcl::gfBegin}));
+  EXPECT_EQ(f->DragState, 5);
+  SendGesture(f, Gesture(vcl::igiPan, {144, 65}, {vcl::gfEnd}));
+  EXPECT_EQ(f->BoundsRect(), TRect(300, 190, 510, 350));
+  EXPECT_EQ(f->DragState, -2);
+  // Other gestures are left to the form's handler.
+  EXPECT_FALSE(SendGesture(f, Gesture(vcl::igiZoom, {100, 75})));
+}
+
+TEST_F(Dragging, TheTabletAsksForNoSystemGesturesOverTheBorderOnly) {
+  constexpr UINT kQuery = 0x02CC;
+  auto* child = new TColorProbe(owner);
+  child->SetBounds(1, 50, 10, 10);  // a child reaching into the left border
+  child->SetParent(f);
+  const auto ask = [&](int x, int y) {
+    return SendMessageW(f->Handle(), kQuery, 0, vcl::PointToLParam({f->Left() + x, f->Top() + y}));
+  };
+  EXPECT_EQ(ask(2, 20), 1671961) << "the left border";
+  EXPECT_EQ(ask(198, 148), 1671961) << "the grip";
+  EXPECT_EQ(ask(100, 75), 0) << "the client area answers as any window";
+  EXPECT_EQ(ask(2, 55), 0) << "a child in the border answers as any window";
+}
+
+TEST_F(Dragging, MaximizingTakesTheBorderAwayAndTheChildrenFollow) {
+  auto* child = new TColorProbe(owner);
+  child->SetBounds(10, 10, 20, 20);
+  child->SetParent(f);
+  f->SetMaximized(true);
+  Pump();
+  ASSERT_TRUE(f->Maximized());
+  EXPECT_EQ(f->Padding()->AsRect(), TRect());
+  EXPECT_EQ(child->BoundsRect(), TRect(4, 4, 24, 24)) << "moved with the border's origin";
+  EXPECT_EQ(f->BorderZoneAt(2, 2), 0) << "a maximized form has no sizing zones";
+  f->SetMaximized(false);
+  Pump();
+  EXPECT_EQ(f->Padding()->AsRect(), TRect(6, 6, 6, 6));
+  EXPECT_EQ(child->BoundsRect(), TRect(10, 10, 30, 30));
+  EXPECT_EQ(f->Width(), 200);
+}
+
+TEST_F(VectorForms, ScalingScalesTheDensityCaptionOffsetsAndBorder) {
+  TVectorForm* f = Form(100, 100, 200, 100);
+  f->SetWindowBorder({2, 3, 4, 5});
+  f->CaptionOffset[0] = {4, 6};
+  f->CaptionOffset[1] = {1, 2};
+  f->ChangeScale(3, 2);
+  EXPECT_EQ(f->PixelsPerInch(), 144);
+  EXPECT_EQ(f->CaptionOffset[0], TPoint(6, 9));
+  EXPECT_EQ(f->CaptionOffset[1], TPoint(1, 3));
+  EXPECT_EQ(f->NCBorder(), TRect(3, 4, 6, 7));
+  EXPECT_EQ(f->Padding()->AsRect(), TRect(3, 4, 6, 7));
+}
+
+TEST_F(VectorForms, AChildFormTakesTheActivationFromItsSiblings) {
+  TFancyLevel level(2);
+  auto* host = new TVectorForm(owner);
+  host->SetBorderStyle(vcl::bsNone);
+  host->SetBounds(100, 100, 300, 200);
+  auto* a = new TChildVectorForm(owner);
+  a->SetBounds(10, 10, 100, 80);
+  a->SetParent(host);
+  auto* b = new TChildVectorForm(owner);
+  b->SetBounds(150, 10, 100, 80);
+  b->SetParent(host);
+  host->ShowNoActivate = true;
+  host->Show();
+  Pump();
+  a->Perform(WM_SETFOCUS, 0, 0);
+  EXPECT_TRUE(a->Active());
+  EXPECT_EQ(host->ActiveControl(), a);
+  b->Perform(WM_SETFOCUS, 0, 0);
+  EXPECT_TRUE(b->Active());
+  EXPECT_FALSE(a->Active()) << "the sibling was deactivated";
+  EXPECT_EQ(host->ActiveControl(), b);
+  // The activities fade toward the new states.
+  a->AnimationStep(1e6);
+  b->AnimationStep(1e6);
+  EXPECT_EQ(a->Activity, 0.0f);
+  EXPECT_EQ(b->Activity, 1.0f);
+  EXPECT_EQ(b->GetBackColor(), vcl::ColorToRGB(b->Color()));
+  EXPECT_NE(a->GetBackColor(), vcl::ColorToRGB(a->Color()));
+  // A maximized child form keeps to all four sides of its parent.
+  PostMessageW(b->Handle(), WM_SIZE, SIZE_MAXIMIZED, 0);
+  Pump();
+  EXPECT_EQ(b->Anchors(), vcl::TAnchors({vcl::akLeft, vcl::akTop, vcl::akRight, vcl::akBottom}));
+  PostMessageW(b->Handle(), WM_SIZE, SIZE_RESTORED, 0);
+  Pump();
+  EXPECT_EQ(b->Anchors(), vcl::TAnchors({vcl::akLeft, vcl::akTop}));
+}
+
+TEST_F(VectorForms, APlainFormPaintsItsActivityColour) {
+  TVectorForm* f = Form(100, 100, 120, 90);
+  f->SetWindowBorder({3, 3, 3, 3});
+  f->SetColor(0x00405060);
+  f->ShowNoActivate = true;
+  f->Show();
+  f->AnimationStep(1e6);
+  ASSERT_FALSE(f->Active());
+  f->Invalidate();
+  UpdateWindow(f->Handle());
+  EXPECT_EQ(WindowPixel(f->Handle(), 60, 45), RGB(0x64, 0x54, 0x44)) << "inactive: four levels lighter";
+  EXPECT_NE(WindowPixel(f->Handle(), 0, 45), WindowPixel(f->Handle(), 60, 45)) << "a border line";
+  f->Activity = 1;
+  f->Invalidate();
+  UpdateWindow(f->Handle());
+  EXPECT_EQ(WindowPixel(f->Handle(), 60, 45), RGB(0x60, 0x50, 0x40));
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ class TMenuStage {
   // Lays Root's children out as a window would and paints it at the design point.
   TQuickPopupMenuWindow* Show(TMenuItem* Root, float X, float Y, int Level = 0,
                               TMenuItem* Highlight = nullptr, float Wave = 0, const TRect* Area = nullptr) {
-    auto* w = new TQuickPopupMenuWindow(owner_);
+    auto* w = vcl::Create<TQuickPopupMenuWindow>(owner_);
     w->RootItem = Root;
     w->Level = Level;
     w->Prop->Assign(prop_);
@@ -59,10 +59,21 @@ class TMenuStage {
     Paint(w, X, Y);
     return w;
   }
+  // The window's own picture (the scroll bar included) where the window system takes
+  // layered windows, else what the window paints itself.
   void Paint(TQuickPopupMenuWindow* W, float X, float Y) {
-    TDIB d(W->Width(), W->Height(), 32);
-    W->PaintContent(d);
-    d.DrawOn(canvas_.Surface(), canvas_.Px(X), canvas_.Px(Y), {0, 0, W->Width(), W->Height()});
+    W->ShowNoActivate = true;
+    W->Show();
+    InvalidatePaintList(W);
+    W->UpdateLayered();
+    TDIB own(W->Width(), W->Height(), 32);
+    TDIB* d = W->WindowDIB();
+    if (!d || d->Width() != W->Width() || d->Height() != W->Height()) {
+      W->PaintContent(own);
+      d = &own;
+    }
+    d->DrawOn(canvas_.Surface(), canvas_.Px(X), canvas_.Px(Y), {0, 0, W->Width(), W->Height()});
+    W->Hide();
   }
   TQuickMenuProp& Prop() { return prop_; }
 
