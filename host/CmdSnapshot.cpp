@@ -282,6 +282,9 @@ int RunSnapshot(TOptions& options) {
   }
   frame.HideEditor(*plug);
   if (pixels.empty() && menu >= 0) return Fail("the knob menu did not open");
+  // A screen without a display behind it (the headless driver) reads back as one colour.
+  if (menu >= 0 && std::all_of(pixels.begin(), pixels.end(), [&](uint32_t p) { return p == pixels.front(); }))
+    return Fail("the screen cannot be read back here: run it on an X display (tools/xvfb-run.sh)");
   if (pixels.empty()) return Fail("the plugin took no snapshot");
   if (!WritePicture(a.Out, pixels, width, height)) return Fail(Narrow(a.Out) + ": cannot be written");
   if (menu >= 0)
