@@ -10,6 +10,7 @@
 #include "toolkit/QuickTimers.h"
 #include "vcl/Application.h"
 #include "vcl/Screen.h"
+#include "vcl/SysInit.h"
 
 namespace vantor {
 
@@ -213,7 +214,9 @@ void UpdateMenuTransparencyMode() {
 
 TQuickMenuProp::TQuickMenuProp()
     : ItemFont(new TQuickFont), DefaultItemFont(new TQuickFont), TitleFont(new TQuickFont),
-      ShortCutFont(new TQuickFont), GlyphFont(new TQuickFont), SmallGlyphFont(new TQuickFont) {}
+      ShortCutFont(new TQuickFont), GlyphFont(new TQuickFont), SmallGlyphFont(new TQuickFont) {
+  ResetToDefaults();
+}
 
 TQuickMenuProp::~TQuickMenuProp() {
   for (TQuickFont* f : {ItemFont, DefaultItemFont, TitleFont, ShortCutFont, GlyphFont, SmallGlyphFont})
@@ -354,22 +357,22 @@ void TQuickMenuProp::FadeColors(int Amount) {
 namespace {
 TQuickMenuProp* gDefaultProp = nullptr;
 
-struct TPropFinalizer {
-  ~TPropFinalizer() {
-    DisplayHooks.UpdatePopupMenuMetrics = nullptr;
-    DisplayHooks.SetMenuShadowMargins = nullptr;
-    DisplayHooks.UpdateMenuTransparency = nullptr;
-    delete gDefaultProp;
-    gDefaultProp = nullptr;
-  }
-} gPropFinalizer;
+// Unit end: an open menu closes, the template goes (before the fonts' unit ends).
+void FinalizePopupMenus() {
+  CloseActiveMenu();
+  DisplayHooks.UpdatePopupMenuMetrics = nullptr;
+  DisplayHooks.SetMenuShadowMargins = nullptr;
+  DisplayHooks.UpdateMenuTransparency = nullptr;
+  delete gDefaultProp;
+  gDefaultProp = nullptr;
+}
+const vcl::TUnitRegistration kUnit("QuickPopup", vcl::urPopupMenus, nullptr, &FinalizePopupMenus);
 }  // namespace
 
 TQuickMenuProp* DefaultMenuProp() {
   if (!gDefaultProp) {
     EnsureMetrics();
     gDefaultProp = new TQuickMenuProp;
-    gDefaultProp->ResetToDefaults();
     DisplayHooks.UpdatePopupMenuMetrics = [] {
       if (gDefaultProp) gDefaultProp->ResetToDefaults();
     };
@@ -653,6 +656,11 @@ void TQuickPopupMenu::PopupItem(int X, int Y, TMenuItem* Item, vcl::TComponent* 
     InstallHooks();
     RunLoop();
     if (!self.menu) return;
+    // The framework's own event after a popup, for code written against it.
+    if (OnClose) {
+      OnClose(this);
+      if (!self.menu) return;
+    }
   }
   finish();
 }

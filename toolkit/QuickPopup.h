@@ -76,6 +76,7 @@ TQuickMenuItemFlags ItemFlags(const vcl::TMenuItem* Item);
 // ---- Appearance ----
 class TQuickMenuProp : public vcl::TObject {
  public:
+  // With the defaults of the popup metrics (ResetToDefaults).
   TQuickMenuProp();
   ~TQuickMenuProp() override;
   TQuickMenuProp(const TQuickMenuProp&) = delete;

@@ -1032,9 +1032,11 @@ void TQuickScroller::MouseMove(vcl::TShiftState Shift, int X, int Y) {
       return;
     }
     case 2: {
+      // The motion as previous minus current point: a pointer moving right or down
+      // makes the value grow.
       const POINT motion = ReadRelativeMotion();
-      const double along = orientation_ == trVertical ? motion.y : motion.x;
-      double across = orientation_ == trVertical ? motion.x : motion.y;
+      const double along = -(orientation_ == trVertical ? motion.y : motion.x);
+      double across = -(orientation_ == trVertical ? motion.x : motion.y);
       if (linkedScroller_) {
         TQuickScroller* l = linkedScroller_;
         TControlWatch lw(l);
@@ -1223,7 +1225,10 @@ void TQuickScroller::Dispatch(vcl::TMessage& m) {
     default: break;
   }
   TQuickBorderedControl::Dispatch(m);
-  if (m.Msg == WM_SIZE || m.Msg == vcl::CM_ENABLEDCHANGED) UpdateLayout();
+  // The number on the knob sets its smallest length: a new font measures it again.
+  if (m.Msg == WM_SIZE || m.Msg == vcl::CM_ENABLEDCHANGED ||
+      (m.Msg == vcl::CM_FONTCHANGED && options_.Contains(nbShowNumber)))
+    UpdateLayout();
 }
 
 }  // namespace vantor

@@ -15,8 +15,11 @@
 // grid (SizingSnap) and snapping to other forms and the screen's edges; it can be
 // collapsed to CaptionSize and paints through the toolkit canvas. TUnpaintedWPForm adds
 // child-form focus, the caption-control hook and cancelling a modal loop by a right
-// click on a frame. TPluginSupportForm is the hidden container of a plugin editor: its
-// panel moves into the host's window (EmbedControl) and back (ReclaimControl).
+// click on a frame. TVectorForm and TChildVectorForm have no system frame at all: their
+// border is padding inside a client area that is the whole window, and they move and
+// size themselves (the glass popup forms of GlassForm.h derive from them).
+// TPluginSupportForm is the hidden container of a plugin editor: its panel moves into the
+// host's window (EmbedControl) and back (ReclaimControl).
 //
 // Everything runs on the thread that owns the windows.
 #pragma once

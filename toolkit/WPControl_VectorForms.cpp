@@ -388,7 +388,7 @@ void TVectorForm::RedrawBorderStrips() {
 
 bool TVectorForm::AnimationStep(double Milliseconds) {
   vcl::TControlWatch self(this);
-  Fade(BorderGlow, BorderHot, Milliseconds, BorderHot ? 200 : 300);
+  bool borderChanged = Fade(BorderGlow, BorderHot, Milliseconds, BorderHot ? 200 : 300);
   const bool active = Active();
   bool activityChanged;
   if (Options().Contains(wpNoFocusAnim)) {
@@ -398,12 +398,15 @@ bool TVectorForm::AnimationStep(double Milliseconds) {
   } else {
     activityChanged = Fade(Activity, active, Milliseconds, active ? 300 : 600);
   }
-  if (BorderAnim < 1) BorderAnim = std::min(1.0f, BorderAnim + static_cast<float>(Milliseconds / 900));
+  if (BorderAnim < 1) {
+    BorderAnim = std::min(1.0f, BorderAnim + static_cast<float>(Milliseconds / 900));
+    borderChanged = true;
+  }
   if (activityChanged) {
     if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
     BroadcastColor();
     if (!self.Alive()) return false;
-  } else {
+  } else if (borderChanged) {
     RedrawBorderStrips();
   }
   const bool settled = (BorderGlow == 0 || BorderGlow == 1) && BorderGlow == (BorderHot ? 1 : 0) &&
@@ -592,6 +595,9 @@ void TVectorForm::MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift, int 
 
 void TVectorForm::DoGesture(const vcl::TGestureEventInfo& EventInfo, bool& Handled) {
   TUnpaintedWPForm::DoGesture(EventInfo, Handled);
+  // A gesture the form's own handler took (a popup scrolling its content by a pan, say)
+  // does not move or size the form as well.
+  if (Handled) return;
   const TDispMetrics* dm = MetricsOf(this);
   const vcl::TPoint p = EventInfo.Location;
   switch (EventInfo.GestureID) {

@@ -114,8 +114,9 @@ class Menus : public ::testing::Test {
 TEST_F(Menus, EscapeClosesTheMenuAndPopupReturns) {
   Add(L"One");
   Add(L"Two");
-  bool closed = false;
+  bool closed = false, frameworkClose = false;
   menu->OnCloseMenu = vcl::TNotifyEvent([](void* d, TObject*) { *static_cast<bool*>(d) = true; }, &closed);
+  menu->OnClose = vcl::TNotifyEvent([](void* d, TObject*) { *static_cast<bool*>(d) = true; }, &frameworkClose);
   int windows = 0;
   Run({[&] {
          windows = static_cast<int>(menu->OpenWindows.size());
@@ -125,6 +126,7 @@ TEST_F(Menus, EscapeClosesTheMenuAndPopupReturns) {
        }});
   EXPECT_EQ(windows, 1);
   EXPECT_TRUE(closed);
+  EXPECT_TRUE(frameworkClose);
   EXPECT_FALSE(IsMenuActive());
   EXPECT_TRUE(menu->OpenWindows.empty());
   EXPECT_EQ(script.Idle, 0) << "closed by the key, not by the watchdog";
@@ -264,6 +266,38 @@ TEST_F(Menus, SeveralFirstLetterMatchesSelectTheNextOneWithoutExecuting) {
        [&] { Key('A'); }, [&] { seen.push_back(Top()->IndexOf(Top()->Highlighted)); },
        [&] { Key(VK_ESCAPE); }});
   EXPECT_EQ(seen, (std::vector<int>{0, 2}));
+}
+
+TEST_F(Menus, ReleasingAltClosesTheMenuAndTheWheelWalksTheItemsWithTheCursor) {
+  Add(L"One");
+  Add(L"Two");
+  Add(L"Three");
+  std::vector<int> seen;
+  POINT cursor{};
+  TRect two;
+  Run({[&] {
+         const TPoint s = Top()->ClientToScreen({5, 5});
+         PostMessageW(Top()->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, -120), MAKELPARAM(s.X, s.Y));
+       },
+       [&] {
+         seen.push_back(Top()->IndexOf(Top()->Highlighted));
+         const TPoint s = Top()->ClientToScreen({5, 5});
+         PostMessageW(Top()->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, -120), MAKELPARAM(s.X, s.Y));
+       },
+       [&] {
+         seen.push_back(Top()->IndexOf(Top()->Highlighted));
+         GetCursorPos(&cursor);
+         two = Top()->ItemWindowRect(1).Offset(Top()->ClientToScreen({0, 0}));
+         PostMessageW(Top()->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(0, 0));
+       },
+       [&] {
+         seen.push_back(Top()->IndexOf(Top()->Highlighted));
+         PostMessageW(Top()->Handle(), WM_SYSKEYUP, VK_MENU, 0);
+       }});
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 0}));
+  EXPECT_EQ(cursor.y, (two.Top + two.Bottom) / 2) << "the cursor follows onto the item";
+  EXPECT_TRUE(two.Contains({cursor.x, cursor.y}));
+  EXPECT_EQ(script.Idle, 0) << "Alt closed it";
 }
 
 TEST_F(Menus, OnPopupAddsItemsToTheSamePopup) {
@@ -914,6 +948,30 @@ TEST_F(MenuPictures, TheGutterAndArrowColumnsShowOnlyWhenNeededWithTheirOptions)
   const TRect sub = w->ItemWindowRect(1);
   const TRect arrow{sub.Right - p.ArrowWidth, sub.Top, sub.Right, sub.Bottom};
   EXPECT_GT(Contrast(*d, arrow, Px(p.BackColor)), 100) << "the submenu arrow";
+}
+
+TEST_F(MenuPictures, OneRowOfEqualColumnsScrollsWithItsOwnLineSize) {
+  MenuWorkArea = [](TPoint) { return TRect{0, 0, 800, 150}; };
+  auto* m = new TQuickPopupMenu(owner);
+  m->SetOptions({poSingleColumn});
+  m->ColumnWidth = 150;
+  for (int i = 0; i < 20; ++i) Add(i == 7 ? L"A much longer entry than the others" : L"Entry");
+  TQuickPopupMenuWindow* w = vcl::Create<TQuickPopupMenuWindow>(owner);
+  w->Menu = m;
+  w->RootItem = root;
+  w->Prop->Assign(*DefaultMenuProp());
+  w->Layout(10, 10, 0);
+  MenuWorkArea = [](TPoint p) { return vcl::Screen()->MonitorFromPoint(p).WorkareaRect; };
+  ASSERT_GE(w->ColumnCount, 3);
+  const TQuickMenuProp& p = *w->Prop;
+  int widest = 0;
+  for (int c = 0; c < w->ColumnCount; ++c) widest = std::max(widest, w->Columns[c].Width);
+  for (int c = 0; c < w->ColumnCount; ++c) EXPECT_EQ(w->Columns[c].Width, widest) << "column " << c;
+  EXPECT_GE(widest, 150);
+  EXPECT_EQ(w->Width(), widest + 2 * p.BorderWidth + p.ShadowMargins.Left + p.ShadowMargins.Right)
+      << "one column shows at a time";
+  EXPECT_TRUE(w->ScrollBarVisible);
+  EXPECT_EQ(w->ScrollLineSize, widest + p.BreakGap);
 }
 
 TEST_F(MenuPictures, ColumnsAreSeparatedByFrameColouredGapsAndAlphaScalesEveryChannel) {

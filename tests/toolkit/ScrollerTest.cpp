@@ -25,12 +25,32 @@ using namespace tktest;
 using vcl::TComponent;
 using vcl::TObject;
 using vcltest::Pump;
-using vcltest::THostWindow;
 
 const auto* const kUnits = ::testing::AddGlobalTestEnvironment(new TUnits);
 
 uint32_t gNow = 1000;
 uint32_t TestClock() { return gNow; }
+
+// A visible top-level window that never takes activation: tests of other processes that
+// watch the active window run beside these.
+class TQuietHost {
+ public:
+  TQuietHost(int x, int y, int w, int h) {
+    static const bool registered = [] {
+      WNDCLASSW wc{};
+      wc.lpfnWndProc = DefWindowProcW;
+      wc.hInstance = GetModuleHandleW(nullptr);
+      wc.lpszClassName = L"ScrollerTestHost";
+      return RegisterClassW(&wc) != 0;
+    }();
+    (void)registered;
+    hwnd = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, L"ScrollerTestHost", L"", WS_POPUP | WS_CLIPCHILDREN,
+                           x, y, w, h, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  }
+  ~TQuietHost() { DestroyWindow(hwnd); }
+  HWND hwnd;
+};
 
 // A paint root that owns a scroll bar the way the popup menu's window does.
 class TScrollHost : public TQuickCustomControl {
@@ -129,7 +149,7 @@ class Scroller : public ::testing::Test {
   // The knob's middle in the scroller's coordinates.
   int KnobMiddle() const { return bar->Knob()->Left() + bar->Knob()->Width() / 2; }
 
-  THostWindow hostWindow{300, 620, 260, 100};
+  TQuietHost hostWindow{300, 620, 260, 100};
   TScrollHost* host = nullptr;
   TNumBar* bar = nullptr;
   TInput in{nullptr};
@@ -289,7 +309,7 @@ class PlainScroller : public ::testing::Test {
     ScrollerClock = &TestClock;
     gNow = 1000;
     host = new TScrollHost(nullptr);
-    host->SetBounds(0, 0, 300, 80);
+    host->SetBounds(0, 0, 250, 70);
     host->SetParentWindow(hostWindow.hwnd);
     bar = new TQuickScroller(host);
     bar->SetParent(host);
@@ -306,7 +326,7 @@ class PlainScroller : public ::testing::Test {
   }
   int KnobLeft() const { return bar->Knob()->Left(); }
 
-  THostWindow hostWindow{300, 760, 320, 100};
+  TQuietHost hostWindow{40, 690, 250, 70};  // on the screen, clear of other tests' windows
   TScrollHost* host = nullptr;
   TQuickScroller* bar = nullptr;
   TInput in{nullptr};
@@ -888,6 +908,127 @@ TEST_F(PlainScroller, IncrementalScrollHandsThePressToTheArrowOnThePointersSide)
   EXPECT_FALSE(bar->DecArrow()->Down());
   EXPECT_LT(bar->Position(), 50);
   in.Release(30, 8);
+}
+
+}  // namespace
+
+namespace {
+
+POINT gCursor{500, 500};
+BOOL FakeGetCursorPos(POINT* p) {
+  *p = gCursor;
+  return TRUE;
+}
+BOOL FakeSetCursorPos(int x, int y) {
+  gCursor = {x, y};
+  return TRUE;
+}
+
+TEST_F(PlainScroller, ARightButtonDragMovesRelativelyAndDrivesTheLinkedScroller) {
+  const auto savedGet = RelativeDragGetCursorPos;
+  const auto savedSet = RelativeDragSetCursorPos;
+  RelativeDragGetCursorPos = &FakeGetCursorPos;
+  RelativeDragSetCursorPos = &FakeSetCursorPos;
+  auto* linked = new TQuickScroller(host);
+  linked->SetParent(host);
+  linked->SetOrientation(trVertical);
+  linked->SetBounds(225, 0, 16, 60);
+  linked->SetMoveSpeed(2);
+  linked->SetValue(10, 0);
+  bar->SetMoveSpeed(0.5f);
+  bar->SetValue(40, 0);
+  const vcl::TPoint start = bar->ClientToScreen({100, 8});  // where the pointer is at the press
+  gCursor = {start.X, start.Y};
+  in.Send(WM_RBUTTONDOWN, 100, 8, MK_RBUTTON);
+  EXPECT_EQ(bar->TrackMode(), 2);
+  EXPECT_TRUE(RelativeDragRunning());
+  gCursor = {start.X + 10, start.Y};  // 10 pixels right
+  in.Send(WM_MOUSEMOVE, 100, 8, MK_RBUTTON);
+  EXPECT_DOUBLE_EQ(bar->Position(), 45);
+  gCursor = {start.X + 4, start.Y};
+  in.Send(WM_MOUSEMOVE, 100, 8, MK_RBUTTON);
+  EXPECT_DOUBLE_EQ(bar->Position(), 42);
+  in.Send(WM_RBUTTONUP, 100, 8, 0);
+  EXPECT_EQ(bar->TrackMode(), -1);
+  EXPECT_FALSE(RelativeDragRunning());
+  EXPECT_EQ(gCursor.x, start.X);  // the pointer is back where the drag began
+  // With a linked scroller the motion across the axis drives that one.
+  bar->SetLinkedScroller(linked);
+  gCursor = {start.X, start.Y};
+  in.Send(WM_MBUTTONDOWN, 100, 8, MK_MBUTTON);
+  gCursor = {start.X + 6, start.Y + 7};
+  in.Send(WM_MOUSEMOVE, 100, 8, MK_MBUTTON);
+  EXPECT_DOUBLE_EQ(bar->Position(), 45);
+  EXPECT_DOUBLE_EQ(linked->Position(), 24);
+  in.Send(WM_MBUTTONUP, 100, 8, 0);
+  TObject::Free(linked);  // the link is dropped with it
+  EXPECT_EQ(bar->LinkedScroller(), nullptr);
+  RelativeDragGetCursorPos = savedGet;
+  RelativeDragSetCursorPos = savedSet;
+}
+
+TEST_F(PlainScroller, TheExtraButtonsPressTheArrows) {
+  bar->SetValue(50, 0);
+  in.Send(WM_XBUTTONDOWN, 100, 8, MAKEWPARAM(0, XBUTTON1));
+  EXPECT_TRUE(bar->DecArrow()->Down());
+  EXPECT_EQ(bar->Position(), 49);
+  EXPECT_EQ(SharedTimerControl(), bar);
+  in.Send(WM_XBUTTONUP, 100, 8, MAKEWPARAM(0, XBUTTON1));
+  EXPECT_FALSE(bar->DecArrow()->Down());
+  EXPECT_EQ(SharedTimerControl(), nullptr);
+  in.Send(WM_XBUTTONDOWN, 100, 8, MAKEWPARAM(0, XBUTTON2));
+  EXPECT_TRUE(bar->IncArrow()->Down());
+  EXPECT_EQ(bar->Position(), 50);
+  in.Send(WM_XBUTTONUP, 100, 8, MAKEWPARAM(0, XBUTTON2));
+  EXPECT_FALSE(bar->IncArrow()->Down());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlainScroller, PagesAndSnappingEndOnWholePages) {
+  // nbSnapToPage: the end of a drag lands on a whole multiple of the page.
+  bar->SetOptions({nbSlideKnob, nbSnapToPage});
+  bar->SetPageSize(25);
+  bar->SetValue(0, 0);
+  const int x = KnobLeft() + 11;
+  in.Press(x, 8);
+  in.Drag(x + 54, 8);  // about 40
+  EXPECT_NEAR(bar->Position(), 54 * 100.0 / 134, 1e-9);
+  in.Release(x + 54, 8);
+  EXPECT_EQ(bar->Position(), 50);
+  // nbPages: one page per knob, a wheel notch is one line (here a page) however far.
+  bar->SetOptions({nbPages, nbHideArrows});
+  bar->SetLineSize(25);
+  EXPECT_EQ(bar->PageCount(), 5);
+  EXPECT_EQ(bar->PagePixels(), 16);
+  EXPECT_EQ(bar->KnobLength(), 16);
+  bar->SetValue(50, 0);
+  in.Wheel(-360);
+  EXPECT_EQ(bar->Position(), 75);
+  bar->SetLineSize(10);
+  in.Wheel(-120);
+  EXPECT_EQ(bar->Position(), 75);  // 85 snaps back to its page
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlainScroller, TheNumberOnTheKnobShowsThePositionAndSetsTheKnobsLength) {
+  bar->SetOptions({nbSlideKnob, nbShowNumber});
+  bar->QuickFont()->SetName(L"P_Normal");  // the knob takes its parent's font
+  int w = 0, h = 0;
+  bar->QuickFont()->TextExtent(L"100", 0, w, h);
+  ASSERT_GT(w, 0) << "no font";
+  EXPECT_EQ(bar->KnobLength(), w + 16);  // as long as the widest number and a margin
+  bar->SetValue(42.4, 0);
+  EXPECT_EQ(bar->KnobText(), L"42");
+  bar->SetValue(57.5, 0);
+  EXPECT_EQ(bar->KnobText(), L"58");
+  bar->SetOptions({nbSlideKnob});
+  EXPECT_EQ(bar->KnobText(), L"");
 }
 
 }  // namespace

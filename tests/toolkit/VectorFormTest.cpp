@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/TouchTools.h"
 #include "tests/toolkit/QuickControlsTestKit.h"
 #include "toolkit/GlassForm.h"
 #include "toolkit/WPControl.h"
+#include "vcl/Filer.h"
 
 namespace {
 
@@ -95,6 +97,24 @@ TEST_F(VectorForms, CreationPresets) {
   auto* g = new TBaseGlassForm(owner);
   EXPECT_EQ(g->Alpha, 255);
   EXPECT_EQ(g->AlphaF, 1.0f);
+}
+
+TEST_F(VectorForms, FormFilesCarryTheStyleAndAClientSizeIsTheWindowsSize) {
+  auto* f = new TVectorForm(owner);
+  f->SetName(L"Pane");
+  f->SetBorderStyle(vcl::bsNone);
+  f->SetClientSize(186, 330);
+  EXPECT_EQ(f->Width(), 186) << "no frame: the client is the whole window, also before it exists";
+  EXPECT_EQ(f->Height(), 330);
+  std::string text = vcl::WriteComponentText(f);
+  EXPECT_EQ(text.find(" Style ="), std::string::npos) << "the default is not stored\n" << text;
+  f->SetStyle(fsFlat);
+  text = vcl::WriteComponentText(f);
+  EXPECT_NE(text.find(" Style = fsFlat"), std::string::npos) << text;
+  auto* again = new TVectorForm(owner);
+  vcl::ReadComponentText(text, again);
+  EXPECT_EQ(again->Style(), fsFlat);
+  EXPECT_EQ(again->Width(), 186);
 }
 
 TEST_F(VectorForms, TheBorderIsPaddingInsideAClientAreaThatIsTheWholeWindow) {
@@ -531,6 +551,8 @@ vcl::TGestureEventInfo Gesture(int id, TPoint at, vcl::TInteractiveGestureFlags 
   return g;
 }
 
+void TakeGesture(void*, TObject*, const vcl::TGestureEventInfo&, bool& handled) { handled = true; }
+
 bool SendGesture(TControl* c, const vcl::TGestureEventInfo& g) {
   return c->Perform(vcl::CM_GESTURE, 0, reinterpret_cast<LPARAM>(&g)) != 0;
 }
@@ -583,6 +605,13 @@ TEST_F(Dragging, APanMovesTheFormOrSizesItFromTheTopCorners) {
   EXPECT_EQ(f->DragState, -2);
   // Other gestures are left to the form's handler.
   EXPECT_FALSE(SendGesture(f, Gesture(vcl::igiZoom, {100, 75})));
+  // A pan the form's handler takes moves nothing.
+  f->OnGesture = vcl::TGestureEvent(&TakeGesture, nullptr);
+  f->SetBounds(300, 200, 200, 150);
+  EXPECT_TRUE(SendGesture(f, Gesture(vcl::igiPan, {100, 75}, {vcl::gfBegin})));
+  SendGesture(f, Gesture(vcl::igiPan, {140, 95}));
+  EXPECT_EQ(f->DragState, -2);
+  EXPECT_EQ(f->BoundsRect(), TRect(300, 200, 500, 350));
 }
 
 TEST_F(Dragging, TheTabletAsksForNoSystemGesturesOverTheBorderOnly) {
@@ -682,6 +711,54 @@ TEST_F(VectorForms, APlainFormPaintsItsActivityColour) {
   f->Invalidate();
   UpdateWindow(f->Handle());
   EXPECT_EQ(WindowPixel(f->Handle(), 60, 45), RGB(0x60, 0x50, 0x40));
+}
+
+
+// A windowless child that takes touch and records the contacts it is handed.
+class TTouchChild : public TQuickGraphicControl {
+ public:
+  explicit TTouchChild(TComponent* owner) : TQuickGraphicControl(owner) { ControlStyle.Include(vcl::csTouch); }
+  void DoTouch() override {
+    Groups.push_back(TouchEngine->GroupCount());
+    for (int i = 0; TTouchContact* c = TouchEngine->Contact(i); ++i) Seen.push_back(*c);
+  }
+  std::vector<int> Groups;
+  std::vector<TTouchContact> Seen;
+};
+
+TOUCHINPUT Touch(DWORD id, DWORD flags, TPoint screen) {
+  TOUCHINPUT in{};
+  in.x = screen.X * 100 + 25;  // a quarter pixel to the right
+  in.y = screen.Y * 100;
+  in.dwID = id;
+  in.dwFlags = flags;
+  return in;
+}
+
+TEST_F(Dragging, TouchContactsReachChildrenInsideTheBorderAtTheirOwnCoordinates) {
+  ASSERT_NE(TouchEngine, nullptr);
+  SetWindowPos(f->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  auto* child = new TTouchChild(owner);
+  child->SetBounds(16, 16, 50, 40);  // inside the 6-pixel border, in window coordinates
+  child->SetParent(f);
+  constexpr DWORD kDown = TOUCHEVENTF_DOWN | TOUCHEVENTF_INRANGE | TOUCHEVENTF_PRIMARY;
+  constexpr DWORD kUp = TOUCHEVENTF_UP;
+  const TPoint o{f->Left(), f->Top()};
+  // Two fingers on the child, one on the form's border (which takes no contacts).
+  std::vector<TOUCHINPUT> in = {Touch(1, kDown, {o.X + 20, o.Y + 30}), Touch(2, kDown, {o.X + 60, o.Y + 50}),
+                                Touch(3, kDown, {o.X + 2, o.Y + 75})};
+  TouchEngine->ProcessInputs(f, in.data(), static_cast<int>(in.size()));
+  ASSERT_EQ(child->Groups, std::vector<int>{2});
+  ASSERT_EQ(child->Seen.size(), 2u);
+  EXPECT_FLOAT_EQ(child->Seen[0].X, 4.25f) << "the child's own coordinates, with the fraction";
+  EXPECT_FLOAT_EQ(child->Seen[0].Y, 14.0f);
+  EXPECT_TRUE(child->Seen[0].IsFirstOnControl());
+  EXPECT_FALSE(child->Seen[1].IsFirstOnControl());
+  EXPECT_FLOAT_EQ(child->Seen[1].X, 44.25f);
+  EXPECT_EQ(f->DragState, -2) << "contacts alone move nothing: the form moves by touch presses and pans";
+  in = {Touch(1, kUp, {o.X + 20, o.Y + 30}), Touch(2, kUp, {o.X + 60, o.Y + 50}), Touch(3, kUp, {o.X + 2, o.Y + 75})};
+  TouchEngine->ProcessInputs(f, in.data(), static_cast<int>(in.size()));
+  EXPECT_EQ(TouchEngine->ContactCount(), 0);
 }
 
 }  // namespace
