@@ -1032,3 +1032,31 @@ TEST_F(PlainScroller, TheNumberOnTheKnobShowsThePositionAndSetsTheKnobsLength) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlainScroller, ReversedDragsMoveAgainstThePointerOneUnitPerPixel) {
+  bar->SetOptions({nbSlideKnob, nbReversed});
+  bar->SetValue(50, 0);
+  in.Press(150, 8);  // on the track: no jump, the knob is not put under the pointer
+  EXPECT_EQ(bar->Position(), 50);
+  in.Drag(160, 8);
+  EXPECT_EQ(bar->Position(), 40);
+  in.Drag(153, 8);
+  EXPECT_EQ(bar->Position(), 47);
+  in.Release(153, 8);
+}
+
+TEST_F(PlainScroller, LosingTheFocusWithAKeyHeldEndsTheInteraction) {
+  int releases = 0;
+  bar->OnRelease = vcl::TNotifyEvent([](void* n, TObject*) { ++*static_cast<int*>(n); }, &releases);
+  SendMessageW(bar->Handle(), WM_KEYDOWN, VK_RIGHT, 1);
+  ASSERT_TRUE(bar->KeyHeld());
+  SendMessageW(bar->Handle(), WM_KILLFOCUS, 0, 0);
+  EXPECT_FALSE(bar->KeyHeld());
+  EXPECT_EQ(releases, 1);
+  SendMessageW(bar->Handle(), WM_KILLFOCUS, 0, 0);  // nothing held: nothing ends
+  EXPECT_EQ(releases, 1);
+}
+
+}  // namespace
