@@ -19,7 +19,7 @@ constexpr const char* kUsage = "show [--set NAME=VALUE]... [--raw INDEX=VALUE]..
 bool gPrintIdle = false;
 
 // One line per call: "OnParamEdited 1 11", "hint ^b^aRatio: 1.1 : 1 ",
-// "HostCommand 30 0 64".
+// "HostCommand 30 0 64", "HostCommand 0 2 1 Automation: read" (a knob menu's host item).
 void PrintCall(const THostCall& c) {
   if (c.What == THostCall::Command && c.Id == vantor::hmIdle && !gPrintIdle) return;
   switch (c.What) {
@@ -30,7 +30,11 @@ void PrintCall(const THostCall& c) {
       std::printf("hint %s\n", c.Text.c_str());
       break;
     default:
-      std::printf("HostCommand %d %d %ld\n", c.Id, c.Index, static_cast<long>(c.Value));
+      // A chosen menu item comes with its caption.
+      if (c.Id == vantor::hmMenuItemChosen)
+        std::printf("HostCommand %d %d %ld %s\n", c.Id, c.Index, static_cast<long>(c.Value), c.Text.c_str());
+      else
+        std::printf("HostCommand %d %d %ld\n", c.Id, c.Index, static_cast<long>(c.Value));
       break;
   }
   std::fflush(stdout);
@@ -101,7 +105,10 @@ constexpr const char* kDetails =
     "and prints every call the plugin makes to the host on standard output, "
     "one per line,\n"
     "as it happens (OnParamEdited INDEX VALUE, hint TEXT, HostCommand ID INDEX "
-    "VALUE).\n"
+    "VALUE;\n"
+    "for a host item chosen in a knob menu, HostCommand 0 INDEX ITEM CAPTION). A right "
+    "click on a knob\n"
+    "opens its menu with the host's items (Learn MIDI CC, Automation: read and write).\n"
     "The first line after creation gives the editor's place on the screen "
     "(editor X Y W\n"
     "H). Runs until the window is closed. Settings as for process. The idle "

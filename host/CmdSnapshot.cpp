@@ -1,8 +1,10 @@
 // vantorhost snapshot: the editor of one instance shown in a host window and
 // its picture taken as a workstation takes it (HandleCommand 35 into 24-bit
-// bottom-up memory), written as PNG.
+// bottom-up memory), written as PNG. With --menu, a knob's context menu is opened
+// as a user opens it and the screen is pictured while it is open.
 #include <windows.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <memory>
@@ -18,13 +20,14 @@ namespace {
 
 constexpr const char* kUsage =
     "snapshot OUT.png [--set NAME=VALUE]... [--raw INDEX=VALUE]... [--ppi N] "
-    "[--hover KNOB] [--state FILE]";
+    "[--hover KNOB] [--menu KNOB] [--state FILE]";
 
 struct TSnapshotArgs {
   std::wstring Out, State;
   TSettingTexts Settings;
   int Ppi = 0;
   std::string Hover;
+  std::string Menu;
 };
 
 int ParseArgs(const TOptions& options, TSnapshotArgs& a) {
@@ -49,6 +52,9 @@ int ParseArgs(const TOptions& options, TSnapshotArgs& a) {
     } else if (s == L"--hover") {
       if (!hasValue) return UsageError("--hover needs a knob's name");
       a.Hover = Narrow(args[++i]);
+    } else if (s == L"--menu") {
+      if (!hasValue) return UsageError("--menu needs a knob's name");
+      a.Menu = Narrow(args[++i]);
     } else if (s.rfind(L"--", 0) == 0) {
       return UsageError("unknown option " + Narrow(s));
     } else {
@@ -97,6 +103,124 @@ class THover {
   POINT saved_{};
 };
 
+// The knob's context menu, opened by a right click on the knob (the pointer rests on it,
+// THover) and pictured from the screen while it is open: the editor and every window of
+// this thread that lies over the screen beside it (the menu's). The menu runs its own
+// message loop; a timer of this thread, which that loop dispatches, moves the pointer
+// onto the first item, takes the picture and closes the menu the way a host drives an
+// open menu (HandleCommand 23 with the Escape code). Needs a screen that can be read
+// back, such as an X display.
+class TMenuPicture {
+ public:
+  TMenuPicture(const TPlugCalls& plug, HWND editor, int index) : plug_(plug), editor_(editor) {
+    RECT r{};
+    GetWindowRect(editor, &r);
+    const double scale = (r.right - r.left) / 500.0;
+    at_ = {static_cast<LONG>(((index % 3) * 165 + 7 + 23) * scale), static_cast<LONG>(((index / 3) * 50 + 8 + 20) * scale)};
+    item_ = {r.left + at_.x + static_cast<LONG>(30 * scale), r.top + at_.y + static_cast<LONG>(10 * scale)};
+  }
+
+  // Opens the menu and returns once it has closed; false when it never opened.
+  bool Take() {
+    active_ = this;
+    ticks_ = 0;
+    timer_ = SetTimer(nullptr, 0, 300, &Tick);
+    const LPARAM at = MAKELPARAM(at_.x, at_.y);
+    SendMessageW(editor_, WM_RBUTTONDOWN, MK_RBUTTON, at);
+    SendMessageW(editor_, WM_RBUTTONUP, 0, at);
+    // The menu opens from a posted message and runs until the timer closes it.
+    for (int i = 0; i < 40 && !closed_; ++i) TDevHost::PumpMessages(50);
+    KillTimer(nullptr, timer_);
+    active_ = nullptr;
+    return !Pixels.empty();
+  }
+
+  std::vector<uint32_t> Pixels;
+  int32_t Width = 0, Height = 0;
+
+ private:
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (active_) active_->Step();
+  }
+  void Step() {
+    ++ticks_;
+    if (!MenuShown()) {
+      if (ticks_ > 10) closed_ = true;  // it never came
+      return;
+    }
+    if (Pixels.empty()) {
+      if (ticks_ < 3) {
+        SetCursorPos(item_.x, item_.y);  // the first item, highlighted under the pointer
+        return;
+      }
+      Capture();
+    }
+    // Escape for the open toolkit menu; a menu of the system's is ended directly.
+    if (plug_.Command(23, 11, 1) == 0) EndMenu();
+    closed_ = true;
+  }
+  struct TWindows {
+    HWND Frame;
+    RECT Union;
+    bool Any;
+  };
+  static BOOL CALLBACK AddWindow(HWND w, LPARAM p) {
+    auto& s = *reinterpret_cast<TWindows*>(p);
+    RECT r{};
+    if (w == s.Frame || !IsWindowVisible(w) || !GetWindowRect(w, &r) || r.right <= r.left) return TRUE;
+    if (r.right < 0 || r.bottom < 0) return TRUE;  // off the screen
+    UnionRect(&s.Union, &s.Union, &r);
+    s.Any = true;
+    return TRUE;
+  }
+  // The rectangle of the editor and of the menu's windows; false while no menu shows.
+  bool MenuShown(RECT* area = nullptr) {
+    TWindows s{GetAncestor(editor_, GA_ROOT), {}, false};
+    GetWindowRect(editor_, &s.Union);
+    EnumThreadWindows(GetCurrentThreadId(), &AddWindow, reinterpret_cast<LPARAM>(&s));
+    if (area) *area = s.Union;
+    return s.Any;
+  }
+  void Capture() {
+    RECT r{};
+    MenuShown(&r);
+    r.left = std::max<LONG>(r.left, 0);
+    r.top = std::max<LONG>(r.top, 0);
+    r.right = std::min<LONG>(r.right, GetSystemMetrics(SM_CXSCREEN));
+    r.bottom = std::min<LONG>(r.bottom, GetSystemMetrics(SM_CYSCREEN));
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return;
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof bi.bmiHeader, w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC mem = CreateCompatibleDC(screen);
+    if (bmp && mem) {
+      HGDIOBJ old = SelectObject(mem, bmp);
+      BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+      GdiFlush();
+      const auto* p = static_cast<const uint32_t*>(bits);
+      Pixels.assign(p, p + static_cast<size_t>(w) * h);
+      for (uint32_t& px : Pixels) px &= 0xFFFFFF;
+      Width = w;
+      Height = h;
+      SelectObject(mem, old);
+    }
+    if (mem) DeleteDC(mem);
+    if (bmp) DeleteObject(bmp);
+    ReleaseDC(nullptr, screen);
+  }
+
+  static inline TMenuPicture* active_ = nullptr;
+  const TPlugCalls& plug_;
+  HWND editor_;
+  POINT at_{}, item_{};
+  UINT_PTR timer_ = 0;
+  int ticks_ = 0;
+  bool closed_ = false;
+};
+
 // Through a temporary file beside the target, renamed over it when complete.
 bool WritePicture(const std::wstring& path, const std::vector<uint32_t>& pixels, int32_t width, int32_t height) {
   const std::wstring temp = path + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
@@ -128,6 +252,9 @@ int RunSnapshot(TOptions& options) {
   if (!plug) return kExitFailure;
   int hover = -1;
   if (!a.Hover.empty() && (hover = KnobIndex(*plug, a.Hover)) < 0) return UsageError("no knob named " + a.Hover);
+  int menu = -1;
+  if (!a.Menu.empty() && (menu = KnobIndex(*plug, a.Menu)) < 0) return UsageError("no knob named " + a.Menu);
+  if (menu >= 0) hover = menu;
   if (int rc = LoadSettings(*plug, a.State.empty() ? nullptr : &stateBytes, a.Settings)) return rc;
 
   TEditorFrame frame(L"Vantor Compressor", false, false);
@@ -142,13 +269,30 @@ int RunSnapshot(TOptions& options) {
       TDevHost::PumpMessages(800);  // the hover effect fades in over animation ticks (about half a second)
     }
     TDevHost::PumpMessages(50);
-    pixels = TakeEditorSnapshot(*plug, width, height);
+    if (menu >= 0) {
+      TMenuPicture picture(*plug, frame.EditorWindow(), menu);
+      if (picture.Take()) {
+        pixels = std::move(picture.Pixels);
+        width = picture.Width;
+        height = picture.Height;
+      }
+    } else {
+      pixels = TakeEditorSnapshot(*plug, width, height);
+    }
   }
   frame.HideEditor(*plug);
+  if (pixels.empty() && menu >= 0) return Fail("the knob menu did not open");
+  // A screen without a display behind it (the headless driver) reads back as one colour.
+  if (menu >= 0 && std::all_of(pixels.begin(), pixels.end(), [&](uint32_t p) { return p == pixels.front(); }))
+    return Fail("the screen cannot be read back here: run it on an X display (tools/xvfb-run.sh)");
   if (pixels.empty()) return Fail("the plugin took no snapshot");
   if (!WritePicture(a.Out, pixels, width, height)) return Fail(Narrow(a.Out) + ": cannot be written");
-  std::printf("%s: %d x %d editor snapshot%s\n", Narrow(a.Out).c_str(), width, height,
-              hover >= 0 ? (", the pointer over " + StripCaretCodes(plug->Name(hover))).c_str() : "");
+  if (menu >= 0)
+    std::printf("%s: %d x %d, the editor with the menu of %s open\n", Narrow(a.Out).c_str(), width, height,
+                StripCaretCodes(plug->Name(menu)).c_str());
+  else
+    std::printf("%s: %d x %d editor snapshot%s\n", Narrow(a.Out).c_str(), width, height,
+                hover >= 0 ? (", the pointer over " + StripCaretCodes(plug->Name(hover))).c_str() : "");
   return kExitOk;
 }
 
@@ -162,9 +306,13 @@ constexpr const char* kDetails =
     "user's saved\n"
     "settings stay as they are); --hover KNOB rests the pointer over a knob "
     "(Threshold,\n"
-    "Ratio, Gain, Attack, Release or Type). The picture is written through a "
-    "temporary\n"
-    "file.\n";
+    "Ratio, Gain, Attack, Release or Type); --menu KNOB opens that knob's "
+    "context menu\n"
+    "with a right click and pictures the editor with the open menu from the "
+    "screen (this\n"
+    "needs a screen that can be read back, such as an X display). The picture "
+    "is written\n"
+    "through a temporary file.\n";
 
 TCommandRegistration reg({"snapshot", kUsage, "take the editor's picture as a host does, as a PNG", &RunSnapshot,
                           kDetails});

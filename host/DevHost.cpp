@@ -44,8 +44,14 @@ const char* HostMessageName(int32_t id) {
   }
 }
 
+std::vector<TMenuItemAnswer> TDevHost::DefaultMenuItems() {
+  return {{"Learn MIDI CC", 0}, {"Automation: read", 2}, {"Automation: write", 0}};
+}
+
 TDevHost::TDevHost() {
   RegisterClasses();
+  // A workstation offers its items for every automatable parameter; the plugin has six.
+  for (int32_t i = 0; i < 6; ++i) MenuItems[i] = DefaultMenuItems();
   static const vantor::TVantorHostOps ops = {nullptr, &TDevHost::DoHostCommand,
                                              &TDevHost::DoOnParamEdited, &TDevHost::DoOnHintText};
   object_.Ops = &ops;
@@ -122,8 +128,18 @@ void TDevHost::Record(const THostCall& call) {
 intptr_t TDevHost::HostCommand(int32_t tag, int32_t id, int32_t index, intptr_t value) {
   THostCall call{THostCall::Command, tag, id, index, value, {}};
   if (id == vantor::hmStatusText && value) call.Text = reinterpret_cast<const char*>(value);
+  TMenuItemAnswer* chosen = nullptr;
+  if (id == vantor::hmMenuItemChosen) {
+    auto it = MenuItems.find(index);
+    if (it != MenuItems.end() && value >= 0 && static_cast<size_t>(value) < it->second.size())
+      chosen = &it->second[static_cast<size_t>(value)];
+    call.Text = chosen ? chosen->Caption : "(no such item)";
+  }
   Record(call);
   switch (id) {
+    case vantor::hmMenuItemChosen:
+      if (chosen && chosen->Caption.rfind("Automation", 0) == 0) chosen->Flags ^= 2;
+      return 0;
     case vantor::hmMenuItem: {
       auto it = MenuItems.find(index);
       if (it == MenuItems.end() || value < 0 || static_cast<size_t>(value) >= it->second.size())
@@ -141,7 +157,7 @@ intptr_t TDevHost::HostCommand(int32_t tag, int32_t id, int32_t index, intptr_t 
       return reinterpret_cast<intptr_t>(mainWindow_);
     case vantor::hmPathManager:
       return PathManagerValue;
-    default:  // 0, 13, 22, 33, 59 and anything else: accepted
+    default:  // 13, 22, 33, 59 and anything else: accepted
       return 0;
   }
 }

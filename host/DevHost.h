@@ -50,7 +50,11 @@ class TDevHost {
   // Answers.
   std::string HostText = "Vantor development host";  // message 29
   intptr_t PathManagerValue = 0x564D5054;             // message 71
-  std::map<int32_t, std::vector<TMenuItemAnswer>> MenuItems;  // message 18, per parameter
+  // Message 18, per parameter: at first every parameter has the items of
+  // DefaultMenuItems. Choosing an item (message 0) is recorded with its caption; an
+  // "Automation" item toggles its check mark, as a workstation's would.
+  std::map<int32_t, std::vector<TMenuItemAnswer>> MenuItems;
+  static std::vector<TMenuItemAnswer> DefaultMenuItems();
 
   // Latest latency (message 30) per tag.
   std::map<int32_t, int32_t> Latency;

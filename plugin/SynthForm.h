@@ -2,6 +2,9 @@
 // each with a caption and a readout on a rounded bevel. The layout is the form file
 // SynthForm.vfm; knobs and readouts are found there by Tag.
 //
+// Each knob's context menu and the options button's menu are those of the library's
+// shared TSynthResModule (SynthRes), which the first form makes.
+//
 // A knob turned by the user tells the host first (OnParamEdited) and then sets the
 // parameter through the plugin's operation table, which stores it, shows the hint and
 // refreshes the readout. Host changes come the other way through HandleParam and move
@@ -14,6 +17,7 @@
 
 #include "plugin/TestPlug.h"
 #include "toolkit/CommonQuickControls.h"
+#include "toolkit/MyTransBtn.h"
 #include "toolkit/WPControl.h"
 
 namespace vantor {
@@ -31,6 +35,8 @@ class TSynthEditorForm : public TPluginSupportForm {
 
   TTestPlug* Plug = nullptr;
   TWPControlForm* SynthPanel = nullptr;
+  // Opens the options menu below itself.
+  TQuickBtn* AttackOptionsBtn = nullptr;
   // 0..5: the knobs of parameters 0..5; 6..11: their readouts.
   std::array<vcl::TControl*, kControlCount> Controls{};
 
@@ -44,7 +50,14 @@ class TSynthEditorForm : public TPluginSupportForm {
   void FormCreate(vcl::TObject* Sender);
   void ChangeParamValue(vcl::TObject* Sender);
 
+ protected:
+  void Dispatch(TMessage& Message) override;
+
  private:
+  // A right-button release on a knob: its context menu follows (see KnobMouseUp).
+  void KnobMouseUp(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
+  int knobMenuPopups_ = 0;
+
   // One parameter's knob and readout as the plugin sees them.
   class TBinding : public TParamControl {
    public:

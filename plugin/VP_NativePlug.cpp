@@ -6,6 +6,7 @@
 #include "graphics/DIBmp.h"
 #include "graphics/QuickFont.h"
 #include "toolkit/QuickControls.h"
+#include "toolkit/QuickPopup.h"
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
@@ -183,8 +184,8 @@ int32_t TNativeVantorPlug::HandleCommand(int32_t id, int32_t index, intptr_t val
         if (open.empty()) StopAnimation(&TPlugHelper::HintTick, PlugHelper);
       }
       return 0;
-    case 23:  // navigation of an open toolkit menu: none can be open yet
-      return 0;
+    case 23:  // the host drives an open toolkit menu; 0 lets the request go on
+      return NavigateByCommand(index, static_cast<int>(value));
     case 35:  // editor snapshot
       if (EditorWindow && value) {
         auto& record = *reinterpret_cast<TEditorSnapshot*>(value);

@@ -14,6 +14,7 @@
 #include "plugin/SynthForm.h"
 #include "plugin/TestPlug.h"
 #include "vcl/Forms.h"
+#include "tests/plugin/EditorTestKit.h"
 #include "vcl/SysInit.h"
 
 using namespace vantor;
@@ -33,34 +34,8 @@ void __stdcall WatchParamEdited(TVantorHost* self, int32_t tag, int32_t index, i
   gDevHostParamEdited(self, tag, index, value);
 }
 
-void Pump() { TDevHost::PumpMessages(0); }
-
-// A host's editor window: a plain child of a plain top-level window, far off
-// the screen where the pointers of tests running beside this one cannot come.
-struct THostWindow {
-  // On screen only where the window's pixels are read back.
-  explicit THostWindow(bool onScreen = false) {
-    const int at = onScreen ? 10 : -30000;
-    static const bool registered = [] {
-      WNDCLASSW wc{};
-      wc.lpfnWndProc = DefWindowProcW;
-      wc.hInstance = GetModuleHandleW(nullptr);
-      wc.lpszClassName = L"EditorTestHost";
-      return RegisterClassW(&wc) != 0;
-    }();
-    (void)registered;
-    top = CreateWindowExW(0, L"EditorTestHost", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, at, at, 540, 160,
-                          nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    child = CreateWindowExW(0, L"EditorTestHost", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 10, 20, 510, 115, top,
-                            nullptr, GetModuleHandleW(nullptr), nullptr);
-  }
-  ~THostWindow() {
-    if (IsWindow(top)) DestroyWindow(top);
-  }
-  THostWindow(const THostWindow&) = delete;
-  THostWindow& operator=(const THostWindow&) = delete;
-  HWND top, child;
-};
+using editortest::Pump;
+using editortest::THostWindow;
 
 BOOL CALLBACK CountOne(HWND, LPARAM p) {
   ++*reinterpret_cast<int*>(p);
@@ -82,11 +57,10 @@ int TimerClients() {
   return t ? t->Ops->ClientCount(t) : -1;
 }
 
-class Editor : public ::testing::Test {
+class Editor : public editortest::TEditorFixture {
  protected:
-  static void SetUpTestSuite() { vcl::InitializeUnits(); }
   void SetUp() override {
-    TTestPlug::EditorFactory = &TSynthEditorForm::CreateFor;
+    TEditorFixture::SetUp();
     patched_ = *host.Object()->Ops;
     gDevHostParamEdited = patched_.OnParamEdited;
     patched_.OnParamEdited = &WatchParamEdited;
@@ -95,20 +69,8 @@ class Editor : public ::testing::Test {
   }
   void TearDown() override {
     gWatched = nullptr;
-    for (TTestPlug* p : plugs_)
-      if (p) p->Ops->DestroyInstance(p);
-    Pump();
+    TEditorFixture::TearDown();
   }
-  TTestPlug* Create(int32_t tag = 1) {
-    plugs_.push_back(new TTestPlug(host.Object(), tag));
-    return plugs_.back();
-  }
-  void Destroy(TTestPlug* p) {
-    for (TTestPlug*& q : plugs_)
-      if (q == p) q = nullptr;
-    p->Ops->DestroyInstance(p);
-  }
-  static TSynthEditorForm* FormOf(TTestPlug* p) { return dynamic_cast<TSynthEditorForm*>(p->Editor); }
   std::vector<const THostCall*> CallsOf(THostCall::Kind kind) const {
     std::vector<const THostCall*> v;
     for (const auto& c : host.Calls)
@@ -117,11 +79,8 @@ class Editor : public ::testing::Test {
   }
   static vcl::String Readout(TTestPlug* p, int i) { return FormOf(p)->Readout(i)->Caption(); }
 
-  TDevHost host;
-
  private:
   TVantorHostOps patched_{};
-  std::vector<TTestPlug*> plugs_;
 };
 
 // ---- The form file
@@ -171,6 +130,7 @@ TEST_F(Editor, TheFormFileLaysOutEveryControlOnThePanel) {
       {"AttackValuelabel", "TQuickLabel", {60, 81, 162, 95}, 3},
       {"ReleaseValueLabel", "TQuickLabel", {225, 81, 327, 95}, 4},
       {"TypeValueLabel", "TQuickLabel", {390, 81, 492, 95}, 5},
+      {"AttackOptionsBtn", "TQuickBtn", {480, 55, 491, 71}, -1},
   };
   ASSERT_EQ(f->SynthPanel->ControlCount(), static_cast<int>(std::size(cases)));
   for (int i = 0; i < f->SynthPanel->ControlCount(); ++i) {

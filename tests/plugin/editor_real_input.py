@@ -6,8 +6,12 @@ Run through tools/xvfb-run.sh (which provides DISPLAY and the X11-driver prefix)
 `vantorhost show` prints every call the plugin makes to the host; the checks read them:
 a drag up on the Ratio knob sends rising values for parameter 1 and shows the hint, the
 pointer comes back to where the drag began, a wheel notch steps the value, Alt-click
-resets it, the window on the screen equals the editor's snapshot, and closing the window
-ends the host cleanly.
+resets it; a right click on the Gain knob opens its menu, whose "&Reset" (clicked, or its
+letter R) resets the knob and whose host items reach the host; the options button opens its menu below itself and
+"Report latency" switches the report off and on again; the window on the screen equals
+the editor's snapshot, and closing the window ends the host cleanly; `snapshot --menu`
+pictures the editor with the Gain knob's menu open. Pictures of the open knob menu are
+left in the output folder.
 """
 
 import argparse
@@ -17,18 +21,22 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "xinput"))
-from xinput_kit import STEP, Failure, LineProgram, check, pointer, release_everything, run, wait_for_window, xdo  # noqa: E402
+from xinput_kit import (STEP, Failure, LineProgram, check, pointer, release_everything, run,  # noqa: E402
+                        screenshot, wait_for_window, xdo)
 
 # Design places at 96 pixels per inch (the X11 prefix's density).
 RATIO_KNOB_CENTRE = (172 + 23, 8 + 20)
 RATIO_KNOB = (172, 8, 172 + 46, 8 + 40)
+GAIN_KNOB_CENTRE = (337 + 23, 8 + 20)
+GAIN_START = 5  # dB, set when the host starts
+OPTIONS_BUTTON = (480, 55, 480 + 11, 55 + 16)
 
 
 class Host(LineProgram):
     """vantorhost show under Wine and the lines it prints; the editor's screen place."""
 
     def __init__(self, exe):
-        super().__init__([exe, "show"])
+        super().__init__([exe, "show", "--set", f"Gain={GAIN_START}"])
         f = self.expect(r"^editor ", timeout=60).split()
         self.editor = tuple(int(v) for v in f[1:5])
         wait_for_window("Vantor Compressor", timeout=30)
@@ -93,6 +101,106 @@ def read_rgb(path):
     return run(["/usr/bin/convert", path, "-depth", "8", "rgb:-"], capture_output=True).stdout
 
 
+def grab(x, y, w, h):
+    """The pixels of a rectangle of the screen, 3 bytes each, row by row."""
+    return run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8", "rgb:-"],
+               capture_output=True, timeout=30).stdout
+
+
+def changed(before, after, w):
+    """The (x, y) of the pixels that differ between two grabs of one rectangle."""
+    return [((i // 3) % w, (i // 3) // w) for i in range(0, min(len(before), len(after)), 3)
+            if before[i:i + 3] != after[i:i + 3]]
+
+
+def wait_for_menu(rect, before, what, timeout=5.0):
+    """Waits until a menu covers part of rect (screen x, y, w, h); answers the changed pixels."""
+    end = time.monotonic() + timeout
+    while True:
+        diff = changed(before, grab(*rect), rect[2])
+        # More than a hover effect: a menu is a solid block of its own colours.
+        if len(diff) > 1000:
+            return diff
+        if time.monotonic() > end:
+            raise Failure(f"no menu appeared for {what} ({len(diff)} pixels changed)")
+        time.sleep(STEP)
+
+
+def rest_on(x, y):
+    """The pointer rests at (x, y) until hover effects have settled."""
+    xdo("mousemove", x, y)
+    time.sleep(1.0)
+
+
+def knob_menu(h, out):
+    # A click on the bare panel first: the Alt of the Alt-click may have put the frame
+    # into its menu mode, which would take the next click.
+    xdo("mousemove", *h.screen(250, 52))
+    xdo("click", 1)
+    cx, cy = h.screen(*GAIN_KNOB_CENTRE)
+    # The menu opens to the right of and below the click.
+    rect = (cx + 2, cy + 2, 90, 40)
+    rest_on(cx, cy)
+    before = grab(*rect)
+    xdo("click", 3)
+    wait_for_menu(rect, before, "a right click on the Gain knob")
+    check(not edits(h.drain(), 2), "opening the menu changes nothing")
+    os.makedirs(out, exist_ok=True)
+    x, y, _, _ = h.editor
+    screenshot(os.path.join(out, "editor-knob-menu.png"), x, y, 560, 220)
+    # "&Reset" is the first item.
+    xdo("mousemove", cx + 30, cy + 10)
+    xdo("click", 1)
+    got = h.drain(3 * STEP)
+    check(edits(got, 2) == [0], f"Reset on the Gain knob sends its default 0 to the host: {got}")
+    check(any(l.startswith("hint ^b^aGain: 0.0 dB") for l in got), f"the hint shows the reset value: {got}")
+    # A host item, chosen from the keyboard: Reset, Learn MIDI CC, then Automation: read.
+    rest_on(cx, cy)
+    before = grab(*rect)
+    xdo("click", 3)
+    wait_for_menu(rect, before, "the second right click on the Gain knob")
+    for key in ("Down", "Down", "Down", "Return"):
+        xdo("key", key)
+    got = h.drain(3 * STEP)
+    check("HostCommand 0 2 1 Automation: read" in got, f"the host hears which of its items was chosen: {got}")
+    check(not edits(got, 2), f"a host item changes no parameter: {got}")
+    # The accelerator of "&Reset" chooses it at once.
+    xdo("mousemove", cx, cy)
+    xdo("click", 4)
+    check(edits(h.drain(3 * STEP), 2), "a wheel notch moves Gain off its default")
+    rest_on(cx, cy)
+    before = grab(*rect)
+    xdo("click", 3)
+    wait_for_menu(rect, before, "the third right click on the Gain knob")
+    xdo("key", "r")
+    got = h.drain(3 * STEP)
+    check(edits(got, 2) == [0], f"R in the knob menu resets Gain: {got}")
+
+
+def options_menu(h):
+    left, top, right, bottom = OPTIONS_BUTTON
+    bx, by = h.screen((left + right) // 2, (top + bottom) // 2)
+    area = (*h.screen(left - 20, top), 160, 60)  # the button and what lies below it
+    for expected in (0, 64):
+        rest_on(bx, by)
+        before = grab(*area)
+        xdo("click", 1)
+        diff = wait_for_menu(area, before, "a click on the options button")
+        # Below the button: the menu's top edge is the button's bottom, its left edge
+        # the button's left (within the frame of the menu's shadow).
+        menu = [(x, y) for x, y in diff if y >= bottom - top - 1]
+        check(menu, "the options menu lies below the button")
+        top_edge = min(y for _, y in menu) + top
+        left_edge = min(x for x, _ in menu) + left - 20
+        check(abs(top_edge - bottom) <= 3, f"the menu starts at the button's bottom {bottom}, not {top_edge}")
+        check(abs(left_edge - left) <= 3, f"the menu starts at the button's left {left}, not {left_edge}")
+        mx, my = h.screen(left + 30, bottom + 10)  # "Report latency", the only item
+        xdo("mousemove", mx, my)
+        xdo("click", 1)
+        got = h.drain(3 * STEP)
+        check(f"HostCommand 30 0 {expected}" in got, f"Report latency sends message 30 with {expected}: {got}")
+
+
 def screenshot_equals_snapshot(h, exe, out):
     os.makedirs(out, exist_ok=True)
     snap, screen = os.path.join(out, "editor-snapshot.png"), os.path.join(out, "editor-screen.png")
@@ -120,6 +228,30 @@ def screenshot_equals_snapshot(h, exe, out):
         raise Failure(f"{len(diffs)} of {w * hgt} pixels differ; first at ({i % w}, {i // w}): "
                       f"snapshot {a[3 * i:3 * i + 3].hex()} screen {b[3 * i:3 * i + 3].hex()} (pictures in {out})")
     check(a[3 * (w + 1):3 * (w + 1) + 3].hex() == "31373b", "the panel's colour in its corner")
+
+
+def menu_snapshot(exe, out):
+    """vantorhost snapshot --menu: the editor with the Gain knob's menu open, from the screen."""
+    plain, shot = os.path.join(out, "editor-snapshot.png"), os.path.join(out, "editor-knob-menu-snapshot.png")
+    if os.path.exists(shot):
+        os.remove(shot)
+    r = subprocess.run(["wine", exe, "snapshot", "Z:" + os.path.abspath(shot).replace("/", "\\"), "--menu", "Gain"],
+                       stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+    check(r.returncode == 0, f"snapshot --menu Gain: {r.stderr.strip()} {r.stdout.strip()}")
+    size = run(["identify", "-format", "%w %h", shot], capture_output=True, text=True).stdout.split()
+    w, hgt = int(size[0]), int(size[1])
+    check(w >= 500 and hgt >= 105, f"the picture holds the editor: {w} x {hgt}")
+    a = run(["/usr/bin/convert", shot, "-crop", "500x105+0+0", "+repage", "-depth", "8", "rgb:-"],
+            capture_output=True).stdout
+    b = read_rgb(plain)
+    # Right of the Gain knob and below its centre lies the menu; elsewhere the editor as
+    # the plain snapshot has it.
+    inside = [(x, y) for x in range(386, 440) for y in range(34, 60)]
+    differ = sum(1 for x, y in inside if a[3 * (y * 500 + x):3 * (y * 500 + x) + 3] != b[3 * (y * 500 + x):3 * (y * 500 + x) + 3])
+    check(differ > len(inside) * 3 // 4, f"the menu covers the Gain readout: {differ} of {len(inside)} pixels differ")
+    same = sum(1 for x in range(5, 160) for y in range(5, 100)
+               if a[3 * (y * 500 + x):3 * (y * 500 + x) + 3] == b[3 * (y * 500 + x):3 * (y * 500 + x) + 3])
+    check(same == 155 * 95, f"the Threshold and Attack knobs are as in the snapshot ({same} of {155 * 95} pixels)")
 
 
 def close(h):
@@ -152,10 +284,16 @@ def main():
         print("ok   wheel notch", flush=True)
         alt_click(h)
         print("ok   alt-click resets", flush=True)
+        knob_menu(h, a.out)
+        print("ok   the knob menu resets Gain and passes a host item on", flush=True)
+        options_menu(h)
+        print("ok   the options menu switches the latency report", flush=True)
         screenshot_equals_snapshot(h, a.host, a.out)
         print("ok   the screen equals the snapshot", flush=True)
         close(h)
         print("ok   closing the window", flush=True)
+        menu_snapshot(a.host, a.out)
+        print("ok   snapshot --menu pictures the open knob menu", flush=True)
     except (Failure, subprocess.SubprocessError, OSError, ValueError) as e:
         failed = True
         print(f"FAIL {e}", flush=True)
