@@ -26,7 +26,6 @@ from xinput_kit import (STEP, Failure, LineProgram, check, pointer, release_ever
 
 # Design places at 96 pixels per inch (the X11 prefix's density).
 RATIO_KNOB_CENTRE = (172 + 23, 8 + 20)
-RATIO_KNOB = (172, 8, 172 + 46, 8 + 40)
 GAIN_KNOB_CENTRE = (337 + 23, 8 + 20)
 GAIN_START = 5  # dB, set when the host starts
 OPTIONS_BUTTON = (480, 55, 480 + 11, 55 + 16)
@@ -212,17 +211,14 @@ def screenshot_equals_snapshot(h, exe, out):
     time.sleep(1.0)
     x, y, w, hgt = h.editor
     run(["import", "-window", "root", "-crop", f"{w}x{hgt}+{x}+{y}", "+repage", screen], timeout=30)
-    # Every setting is at its default again: the snapshot of a fresh instance.
-    r = subprocess.run(["wine", exe, "snapshot", "Z:" + os.path.abspath(snap).replace("/", "\\")],
+    # Every setting is at its default again: the snapshot of a fresh instance, with the
+    # Ratio knob hovered as the pointer leaves it on the screen.
+    r = subprocess.run(["wine", exe, "snapshot", "Z:" + os.path.abspath(snap).replace("/", "\\"), "--hover", "Ratio"],
                        stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
     check(r.returncode == 0, f"the snapshot command: {r.stderr.strip()}")
     a, b = read_rgb(snap), read_rgb(screen)
     check(len(a) == w * hgt * 3 and len(b) == w * hgt * 3, f"both pictures are {w} x {hgt}")
-    # The knob under the pointer shows its hover effect on the screen: it may differ
-    # inside its own rectangle, nowhere else.
-    kl, kt, kr, kb = RATIO_KNOB
-    diffs = [i // 3 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3]
-             and not (kl <= (i // 3) % w < kr and kt <= (i // 3) // w < kb)]
+    diffs = [i // 3 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3]]
     if diffs:
         i = diffs[0]
         raise Failure(f"{len(diffs)} of {w * hgt} pixels differ; first at ({i % w}, {i // w}): "
