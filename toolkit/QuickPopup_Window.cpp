@@ -70,6 +70,9 @@ TQuickPopupMenuWindow::~TQuickPopupMenuWindow() {
 
 void TQuickPopupMenuWindow::CreateParams(vcl::TCreateParams& Params) {
   TBaseGlassForm::CreateParams(Params);
+  // Never activated, not even when the system looks for a window to activate after
+  // another program's foreground window goes: the activation change would close the menu.
+  Params.ExStyle |= WS_EX_NOACTIVATE;
   if (!vcl::Application()->MainForm()) {
     Params.Style = (Params.Style & ~static_cast<DWORD>(WS_CHILD | WS_CAPTION | WS_THICKFRAME)) | WS_POPUP;
     Params.ExStyle |= WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_WINDOWEDGE;
