@@ -27,4 +27,17 @@ inline double BestSecondsPerCall(const std::function<void()>& F, double RoundSec
   return best;
 }
 
+// Microseconds per call of F, the best of Rounds rounds of Reps calls each: for work whose
+// calls must come in a fixed number (a popup opened and closed, a paint per frame).
+inline double BestMicroseconds(int Rounds, int Reps, const std::function<void()>& F) {
+  using clock = std::chrono::steady_clock;
+  double best = 1e30;
+  for (int round = 0; round < Rounds; ++round) {
+    const auto start = clock::now();
+    for (int i = 0; i < Reps; ++i) F();
+    best = std::min(best, std::chrono::duration<double, std::micro>(clock::now() - start).count() / Reps);
+  }
+  return best;
+}
+
 }  // namespace benchtiming

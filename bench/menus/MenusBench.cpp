@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "bench/BenchTiming.h"
 #include "tests/vcl/WindowTestKit.h"
 #include "toolkit/QuickPopup.h"
 #include "vcl/SysInit.h"
@@ -21,16 +22,7 @@ using namespace vantor;
 
 namespace {
 
-double BestMicroseconds(int rounds, int reps, const std::function<void()>& f) {
-  double best = 1e30;
-  for (int r = 0; r < rounds; ++r) {
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < reps; ++i) f();
-    const auto t1 = std::chrono::steady_clock::now();
-    best = std::min(best, std::chrono::duration<double, std::micro>(t1 - t0).count() / reps);
-  }
-  return best;
-}
+using benchtiming::BestMicroseconds;
 
 void Fill(vcl::TMenuItem* Root, vcl::TComponent* Owner, int Count) {
   for (int i = 0; i < Count; ++i) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 
+#include "bench/BenchTiming.h"
 #include "tests/vcl/WindowTestKit.h"
 #include "toolkit/WPControl.h"
 #include "vcl/SysInit.h"
@@ -19,16 +20,7 @@ using namespace vantor;
 
 namespace {
 
-double BestMicroseconds(int rounds, int reps, const std::function<void()>& f) {
-  double best = 1e30;
-  for (int r = 0; r < rounds; ++r) {
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < reps; ++i) f();
-    const auto t1 = std::chrono::steady_clock::now();
-    best = std::min(best, std::chrono::duration<double, std::micro>(t1 - t0).count() / reps);
-  }
-  return best;
-}
+using benchtiming::BestMicroseconds;
 
 }  // namespace
 
