@@ -123,16 +123,39 @@ struct TInput {
   }
 };
 
-class Scroller : public ::testing::Test {
+// What both fixtures share: the test clock, a host panel in its own window, the input to
+// the scroller under test, and the teardown that puts the real clock back.
+class ScrollerFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
+  ScrollerFixture(int x, int y, int w, int h) : hostWindow(x, y, w, h) {}
+  void MakeHost(int w, int h, const char* formText) {
     ScrollerClock = &TestClock;
     gNow = 1000;
     host = new TScrollHost(nullptr);
-    host->SetName(L"Host");
-    vcl::ReadComponentText(kMenuScrollBarText, host);
-    host->SetBounds(0, 0, 240, 80);
+    if (formText) {
+      host->SetName(L"Host");
+      vcl::ReadComponentText(formText, host);
+    }
+    host->SetBounds(0, 0, w, h);
     host->SetParentWindow(hostWindow.hwnd);
+  }
+  void TearDown() override {
+    TObject::Free(host);
+    Pump();
+    ScrollerClock = savedClock;
+  }
+
+  TQuietHost hostWindow;
+  TScrollHost* host = nullptr;
+  TInput in{nullptr};
+  uint32_t (*savedClock)() = ScrollerClock;
+};
+
+class Scroller : public ScrollerFixture {
+ protected:
+  Scroller() : ScrollerFixture(300, 620, 260, 100) {}
+  void SetUp() override {
+    MakeHost(240, 80, kMenuScrollBarText);
     bar = host->ScrollBar;
     ASSERT_NE(bar, nullptr);
     bar->SetBounds(0, 20, 171, 17);
@@ -141,19 +164,10 @@ class Scroller : public ::testing::Test {
     Pump();
     in.bar = bar;
   }
-  void TearDown() override {
-    TObject::Free(host);
-    Pump();
-    ScrollerClock = savedClock;
-  }
   // The knob's middle in the scroller's coordinates.
   int KnobMiddle() const { return bar->Knob()->Left() + bar->Knob()->Width() / 2; }
 
-  TQuietHost hostWindow{300, 620, 260, 100};
-  TScrollHost* host = nullptr;
   TNumBar* bar = nullptr;
-  TInput in{nullptr};
-  uint32_t (*savedClock)() = ScrollerClock;
 };
 
 // ---- form file, defaults, option rules ----
@@ -303,14 +317,11 @@ namespace {
 
 // A plain scroller in code: range 0..100, arrows shown, FS_GolFlat2 knob (with a border,
 // so the track runs right up to the arrows): TrackStart 23, TrackLength 154, knob 22.
-class PlainScroller : public ::testing::Test {
+class PlainScroller : public ScrollerFixture {
  protected:
+  PlainScroller() : ScrollerFixture(40, 690, 250, 70) {}  // on the screen, clear of other tests' windows
   void SetUp() override {
-    ScrollerClock = &TestClock;
-    gNow = 1000;
-    host = new TScrollHost(nullptr);
-    host->SetBounds(0, 0, 250, 70);
-    host->SetParentWindow(hostWindow.hwnd);
+    MakeHost(250, 70, nullptr);
     bar = new TQuickScroller(host);
     bar->SetParent(host);
     bar->SetBounds(0, 10, 200, 16);
@@ -319,18 +330,9 @@ class PlainScroller : public ::testing::Test {
     Pump();
     in.bar = bar;
   }
-  void TearDown() override {
-    TObject::Free(host);
-    Pump();
-    ScrollerClock = savedClock;
-  }
   int KnobLeft() const { return bar->Knob()->Left(); }
 
-  TQuietHost hostWindow{40, 690, 250, 70};  // on the screen, clear of other tests' windows
-  TScrollHost* host = nullptr;
   TQuickScroller* bar = nullptr;
-  TInput in{nullptr};
-  uint32_t (*savedClock)() = ScrollerClock;
 };
 
 TEST_F(PlainScroller, LayoutOfAScrollerWithArrowsAndABorderedKnob) {
