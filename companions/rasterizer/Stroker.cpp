@@ -32,51 +32,91 @@ std::vector<Vec2> Clean(const Contour& c, bool closed, PointPool* pool) {
   return p;
 }
 
-// Points of an arc around `centre` from vector v by the signed angle `sweep`, excluding the
-// start, including the end.
-void ArcPoints(Vec2 centre, Vec2 v, double sweep, double tol, std::vector<Vec2>& out) {
-  double r = std::sqrt(v.x * v.x + v.y * v.y);
-  // Joins and caps of huge strokes stay cheap: past 128 pieces per half turn the chords
-  // are already finer than anything a wide stroke shows.
-  int n = std::min(ArcPieces(r, sweep, tol), 1 + static_cast<int>(128 * std::fabs(sweep) / kPi));
-  // A pathological path (thousands of curve pieces under a huge stroke) must not run away:
-  // past a few million points the remaining joins become bevels.
-  if (out.size() > kPointBudget) n = 1;
-  const double cs = std::cos(sweep / n), sn = std::sin(sweep / n);
-  for (int i = 1; i <= n; ++i) {
-    v = {v.x * cs - v.y * sn, v.x * sn + v.y * cs};
-    out.push_back(Add(centre, v));
+// The segments of a polyline and the turns at its vertices, shared by the offsets on either
+// side. They come from one walk whose steps do not wait on each other, so that the
+// processor overlaps them (a turn angle is a long chain of dependent operations); the
+// offsets then only place points.
+class Walk {
+public:
+  // `turns`: also the angles of the turns (for round joins).
+  Walk(const std::vector<Vec2>& p, bool closed, bool turns, PointPool* pool)
+      : p_(p), closed_(closed), pool_(pool) {
+    const size_t n = p.size(), segs = Segments();
+    if (pool) {
+      dir_ = pool->Take();
+      lenTurn_ = pool->Take();
+    }
+    dir_.resize(segs);
+    lenTurn_.resize(n);
+    for (size_t i = 0; i < segs; ++i) {
+      Vec2 v = Sub(p[i + 1 < n ? i + 1 : 0], p[i]);
+      double len = std::sqrt(v.x * v.x + v.y * v.y);
+      dir_[i] = Mul(v, 1 / len);
+      lenTurn_[i].x = len;
+    }
+    if (!turns) return;
+    for (size_t j = closed ? 0 : 1; j < (closed ? n : n - 1); ++j) {
+      const Vec2 u1 = dir_[j > 0 ? j - 1 : segs - 1], u2 = dir_[j];
+      lenTurn_[j].y = TurnAngle(u1.x * u2.y - u1.y * u2.x, u1.x * u2.x + u1.y * u2.y);
+    }
   }
-}
+  ~Walk() {
+    if (!pool_) return;
+    pool_->Put(std::move(dir_));
+    pool_->Put(std::move(lenTurn_));
+  }
+  Walk(const Walk&) = delete;
+  Walk& operator=(const Walk&) = delete;
+
+  const std::vector<Vec2>& Points() const { return p_; }
+  bool Closed() const { return closed_; }
+  size_t Segments() const { return closed_ ? p_.size() : p_.size() - 1; }
+  // Segment i runs from point i to the next (the last of a closed polyline back to the first).
+  Vec2 Dir(size_t i) const { return dir_[i]; }
+  double Len(size_t i) const { return lenTurn_[i].x; }
+  // The turn at point j from segment j - 1 to segment j, as atan2 of their cross and dot products.
+  double Turn(size_t j) const { return lenTurn_[j].y; }
+
+private:
+  const std::vector<Vec2>& p_;
+  bool closed_;
+  PointPool* pool_;
+  std::vector<Vec2> dir_, lenTurn_;
+};
+
+Vec2 Neg(Vec2 a) { return {-a.x, -a.y}; }
 
 class Offsetter {
 public:
-  Offsetter(const StrokeStyle& s) : s_(s) {}
+  Offsetter(const StrokeStyle& s) : s_(s), pieces_(s.tol) {}
 
-  // Offset of the polyline p at distance d; `through` is the detour distance for inner
-  // joins whose offset lines do not cross within the segments.
-  void Side(const std::vector<Vec2>& p, bool closed, double d, double through, std::vector<Vec2>& out,
+  // Offset of the walk's polyline at distance d, forward or backward (backward, every
+  // direction and turn is the forward one negated, exactly); `through` is the detour
+  // distance for inner joins whose offset lines do not cross within the segments.
+  void Side(const Walk& w, bool backward, double d, double through, std::vector<Vec2>& out,
             bool exactInner = false) const {
-    const size_t n = p.size();
-    const size_t segs = closed ? n : n - 1;
-    // Direction and length of segment i; each vertex needs only the segments on either
-    // side, so they are computed as the walk goes.
-    auto segment = [&](size_t i, Vec2& u, double& len) {
-      Vec2 v = Sub(p[(i + 1) % n], p[i]);
-      len = std::sqrt(v.x * v.x + v.y * v.y);
-      u = Mul(v, 1 / len);
+    const std::vector<Vec2>& p = w.Points();
+    const size_t n = p.size(), segs = w.Segments();
+    const bool closed = w.Closed();
+    auto join = [&](size_t in, size_t j, size_t outSeg) {
+      Vec2 u1 = w.Dir(in), u2 = w.Dir(outSeg);
+      double turn = w.Turn(j);
+      if (backward) {
+        u1 = Neg(w.Dir(outSeg));
+        u2 = Neg(w.Dir(in));
+        turn = -turn;
+      }
+      Join(p[j], u1, u2, exactInner ? 1e300 : std::min(w.Len(in), w.Len(outSeg)), d, through, turn, out);
     };
-    Vec2 uIn, uOut;
-    double lenIn, lenOut;
-    segment(closed ? segs - 1 : 0, uIn, lenIn);
-    if (!closed) out.push_back(Add(p[0], Mul(Normal(uIn), d)));
-    for (size_t j = closed ? 0 : 1; j < (closed ? n : n - 1); ++j) {
-      segment(j % segs, uOut, lenOut);
-      Join(p[j], uIn, uOut, exactInner ? 1e300 : std::min(lenIn, lenOut), d, through, out);
-      uIn = uOut;
-      lenIn = lenOut;
+    if (!backward) {
+      if (!closed) out.push_back(Add(p[0], Mul(Normal(w.Dir(0)), d)));
+      for (size_t j = closed ? 0 : 1; j < (closed ? n : n - 1); ++j) join(j > 0 ? j - 1 : segs - 1, j, j);
+      if (!closed) out.push_back(Add(p[n - 1], Mul(Normal(w.Dir(segs - 1)), d)));
+    } else {
+      if (!closed) out.push_back(Add(p[n - 1], Mul(Normal(Neg(w.Dir(segs - 1))), d)));
+      for (size_t j = closed ? n : n - 1; j-- > (closed ? 0 : 1);) join(j > 0 ? j - 1 : segs - 1, j, j);
+      if (!closed) out.push_back(Add(p[0], Mul(Normal(Neg(w.Dir(0))), d)));
     }
-    if (!closed) out.push_back(Add(p[n - 1], Mul(Normal(uIn), d)));
   }
 
   // Cap at the end point P of a polyline heading u, from P + dl n to P + dr n.
@@ -95,14 +135,34 @@ public:
         break;
       case LineCap::Round: {
         Vec2 centre = Add(P, Mul(n, (dl + dr) / 2));
-        ArcPoints(centre, Mul(n, h), kPi, s_.tol, out);
+        ArcPoints(centre, Mul(n, h), kPi, out);
         break;
       }
     }
   }
 
 private:
-  void Join(Vec2 P, Vec2 u1, Vec2 u2, double shorter, double d, double through,
+  // Points of an arc around `centre` from vector v by the signed angle `sweep`, excluding
+  // the start, including the end: v turned step by step.
+  void ArcPoints(Vec2 centre, Vec2 v, double sweep, std::vector<Vec2>& out) const {
+    const double r = std::sqrt(v.x * v.x + v.y * v.y);
+    int n = pieces_.Pieces(r, sweep);
+    // A pathological path (thousands of curve pieces under a huge stroke) must not run away:
+    // past a few million points the remaining joins become bevels.
+    if (out.size() > kPointBudget) n = 1;
+    double cs, sn;
+    ArcStepRotation(sweep / n, cs, sn);
+    const size_t at = out.size();
+    out.resize(at + n);
+    Vec2* q = out.data() + at;
+    for (int i = 0; i < n; ++i) {
+      v = {v.x * cs - v.y * sn, v.x * sn + v.y * cs};
+      q[i] = Add(centre, v);
+    }
+  }
+
+  // `turn`: the angle from u1 to u2 (used by round joins only).
+  void Join(Vec2 P, Vec2 u1, Vec2 u2, double shorter, double d, double through, double turn,
             std::vector<Vec2>& out) const {
     Vec2 n1 = Normal(u1), n2 = Normal(u2);
     double cross = u1.x * u2.y - u1.y * u2.x, dot = u1.x * u2.x + u1.y * u2.y;
@@ -117,11 +177,10 @@ private:
     }
     bool reversal = std::fabs(cross) < 1e-9 && dot < 0;
     if (reversal || d * cross > 0) {  // outer side: fill the gap
-      double theta = reversal ? (d > 0 ? kPi : -kPi) : std::atan2(cross, dot);
       switch (s_.join) {
         case LineJoin::Round:
           out.push_back(A);
-          ArcPoints(P, Mul(n1, d), theta, s_.tol, out);
+          ArcPoints(P, Mul(n1, d), reversal ? (d > 0 ? kPi : -kPi) : turn, out);
           return;
         case LineJoin::Miter:
           if (!reversal && 1 / std::sqrt((1 + dot) / 2) <= s_.miterLimit) {
@@ -151,6 +210,7 @@ private:
   }
 
   const StrokeStyle& s_;
+  mutable ArcPieceCounter pieces_;
 };
 
 void Dot(Vec2 P, double r, const StrokeStyle& s, std::vector<Contour>& out) {
@@ -191,26 +251,21 @@ void StrokeBand(const Contour& c, double dl, double dr, const StrokeStyle& style
   if (!(dl > dr) || !std::isfinite(dl) || !std::isfinite(dr)) return;
   const bool closed = c.closed || asClosed;
   std::vector<Vec2> p = Clean(c, closed, pool);
-  struct Recycle {  // the scratch buffers go back to the pool on every way out
+  struct Recycle {  // the scratch buffer goes back to the pool on every way out
     PointPool* pool;
     std::vector<Vec2>& a;
-    std::vector<Vec2> b;
     ~Recycle() {
-      if (!pool) return;
-      pool->Put(std::move(a));
-      pool->Put(std::move(b));
+      if (pool) pool->Put(std::move(a));
     }
-  } recycle{pool, p, {}};
+  } recycle{pool, p};
   if (p.empty()) return;
   if (p.size() == 1) {
     if (!closed) Dot(Add(p[0], Mul(Normal({1, 0}), (dl + dr) / 2)), (dl - dr) / 2, style, out);
     return;
   }
   Offsetter off(style);
+  const Walk w(p, closed, style.join == LineJoin::Round, pool);
   const double through = dl * dr <= 0 ? 0 : kNoThrough;
-  std::vector<Vec2>& rev = recycle.b;
-  if (pool) rev = pool->Take();
-  rev.assign(p.rbegin(), p.rend());
   auto fresh = [&] {
     Contour k;
     k.closed = true;
@@ -219,22 +274,18 @@ void StrokeBand(const Contour& c, double dl, double dr, const StrokeStyle& style
   };
   if (closed) {
     Contour a = fresh(), b = fresh();
-    off.Side(p, true, dl, through, a.pts);
-    off.Side(rev, true, -dr, through == 0 ? 0 : kNoThrough, b.pts);
+    off.Side(w, false, dl, through, a.pts);
+    off.Side(w, true, -dr, through == 0 ? 0 : kNoThrough, b.pts);
     out.push_back(std::move(a));
     out.push_back(std::move(b));
     return;
   }
   Contour s = fresh();
-  off.Side(p, false, dl, through, s.pts);
-  Vec2 ue = Sub(p.back(), p[p.size() - 2]);
-  ue = Mul(ue, 1 / std::sqrt(ue.x * ue.x + ue.y * ue.y));
-  off.Cap(p.back(), ue, dl, dr, s.pts);
+  off.Side(w, false, dl, through, s.pts);
+  off.Cap(p.back(), w.Dir(w.Segments() - 1), dl, dr, s.pts);
   s.pts.pop_back();  // the cap ends on the first point of the way back
-  off.Side(rev, false, -dr, through, s.pts);
-  Vec2 us = Sub(p[0], p[1]);
-  us = Mul(us, 1 / std::sqrt(us.x * us.x + us.y * us.y));
-  off.Cap(p[0], us, -dr, -dl, s.pts);
+  off.Side(w, true, -dr, through, s.pts);
+  off.Cap(p[0], Neg(w.Dir(0)), -dr, -dl, s.pts);
   s.pts.pop_back();
   out.push_back(std::move(s));
 }
@@ -256,7 +307,8 @@ void OffsetContour(const Contour& c, double d, const StrokeStyle& style, std::ve
   // Inner corners always meet at the offset lines' crossing: where the offset runs past
   // a corner's radius the outline turns back on itself, and those reversed loops are left
   // out by filling with the winding of the contour's own sign (see OffsetFillRule).
-  Offsetter(style).Side(p, true, d, kNoThrough, r.pts, true);
+  const Walk w(p, true, style.join == LineJoin::Round, pool);
+  Offsetter(style).Side(w, false, d, kNoThrough, r.pts, true);
   out.push_back(std::move(r));
 }
 
