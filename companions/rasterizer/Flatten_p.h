@@ -64,8 +64,10 @@ inline int ArcPieces(double r, double sweep, double tol) {
 
 // ArcPieces for the many arcs of one stroke, capped at 128 pieces per half turn (past that
 // the chords are finer than anything a wide stroke shows). The radii of one stroke differ
-// only in their last bits, so 1 - tol / r takes one or two values: the step angle is kept
-// for the last two, and the count is ArcPieces' to the bit.
+// only in their last bits, so 1 - tol / r takes one or two values: the reciprocal of the
+// step angle is kept for the last two. A product instead of a division, the count can
+// differ from ArcPieces' only where sweep / step lies within a unit in the last place of
+// a whole number.
 class ArcPieceCounter {
 public:
   explicit ArcPieceCounter(double tol) : tol_(tol) {}
@@ -78,22 +80,22 @@ public:
     if (a != key_[0]) {
       if (a == key_[1]) {
         std::swap(key_[0], key_[1]);
-        std::swap(step_[0], step_[1]);
+        std::swap(inv_[0], inv_[1]);
       } else {
         key_[1] = key_[0];
-        step_[1] = step_[0];
+        inv_[1] = inv_[0];
         key_[0] = a;
-        step_[0] = 2 * std::acos(a);
+        inv_[0] = 1 / (2 * std::acos(a));
       }
     }
-    double n = std::ceil(sweep / step_[0]);
+    double n = std::ceil(sweep * inv_[0]);
     if (!(n < kMaxCurvePieces)) n = kMaxCurvePieces;
     return std::min(std::max(1, static_cast<int>(n)), cap);
   }
 
 private:
   double tol_;
-  double key_[2] = {2, 2}, step_[2] = {0, 0};  // 1 - tol / r never reaches 2
+  double key_[2] = {2, 2}, inv_[2] = {0, 0};  // 1 - tol / r never reaches 2
 };
 
 // atan2(y, x) within a few units in the last place for (x, y) of length 1 (x the dot, y
