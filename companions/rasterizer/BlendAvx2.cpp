@@ -12,9 +12,9 @@
 namespace vantor::raster {
 namespace {
 
+// round(x / 255) as in BlendSse2.cpp: the high half of (x + 128) x 257.
 inline __m256i Div255(__m256i x) {
-  x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-  return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+  return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
 inline __m256i Alphas(__m256i px16) {

@@ -13,10 +13,10 @@
 namespace vantor::raster {
 namespace {
 
-// round(x / 255) in every 16-bit lane (lane values up to 65025).
+// round(x / 255) in every 16-bit lane (lane values up to 65025): Div255Lanes's
+// (t + (t >> 8)) >> 8 with t = x + 128 is 257 t >> 16, the high half of one product.
 inline __m128i Div255(__m128i x) {
-  x = _mm_add_epi16(x, _mm_set1_epi16(128));
-  return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
 // Each pixel's alpha lane copied to its four lanes.
