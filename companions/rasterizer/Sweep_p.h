@@ -19,8 +19,8 @@ inline int CellRasterizer::CoverageOf(int64_t raw) {
   if (rule == FillRule::EvenOdd) {
     a &= 2 * full - 1;
     if (a > full) a = 2 * full - a;
-  } else if (a >= full) {
-    return 255;
+  } else {
+    a = a < full ? a : full;  // full and beyond give 255, without a branch
   }
   return static_cast<int>((a * 255 + full / 2) >> (2 * kShift + 1));
 }
@@ -38,8 +38,8 @@ inline int CellRasterizer::CoverageOf32(int32_t raw) {
   if (rule == FillRule::EvenOdd) {
     a &= 2 * full - 1;
     if (a > full) a = 2 * full - a;
-  } else if (a >= full) {
-    return 255;
+  } else {
+    a = a < full ? a : full;
   }
   return static_cast<int>((a * 255 + full / 2) >> (2 * kShift + 1));
 }
@@ -79,10 +79,13 @@ inline void CellRasterizer::ForEachRun(Bits* bits, int32_t first, int32_t last, 
     Bits word = bits[w];
     bits[w] = 0;
     while (word) {
-      const int b = std::countr_zero(word);
-      const int n = std::countr_one(word >> b);
-      word = n + b >= kBits ? 0 : word & ~(((Bits{1} << n) - 1) << b);
-      const int32_t start = w * kBits + b, end = start + n < right ? start + n : right;
+      // Adding the lowest set bit carries through the lowest run of ones: the sum's lowest
+      // set bit is where the run ends (none, and countr_zero gives kBits, when the run
+      // reaches the top bit), and the sum masks the run out.
+      const Bits carried = word + (word & (Bits{0} - word));
+      const int b = std::countr_zero(word), e = std::countr_zero(carried);
+      word &= carried;
+      const int32_t start = w * kBits + b, end = w * kBits + e < right ? w * kBits + e : right;
       if (start >= right) break;
       run(start, end);
     }
