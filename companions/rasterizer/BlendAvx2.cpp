@@ -12,9 +12,9 @@
 namespace vantor::raster {
 namespace {
 
+// round(x / 255) as in BlendSse2.cpp: the high half of (x + 128) x 257.
 inline __m256i Div255(__m256i x) {
-  x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-  return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+  return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
 }
 
 inline __m256i Alphas(__m256i px16) {
@@ -51,6 +51,27 @@ template <class Step> inline void Blocks(uint32_t* d, int len, Step step) {
   if (ragged) Store(d + len - 8, last);
 }
 
+// Blocks two steps (sixteen pixels) at a time: a span of up to sixteen takes its first
+// and last eight, longer ones end with their last sixteen, computed first and stored
+// last. Fewer, longer turns of the loop: a fill's length changes little from row to row,
+// so the count is guessed right more often.
+template <class Step> inline void Pairs(uint32_t* d, int len, Step step) {
+  if (len <= 16) {
+    const __m256i a = step(0), b = step(len - 8);
+    Store(d, a);
+    Store(d + len - 8, b);
+    return;
+  }
+  const __m256i last0 = step(len - 16), last1 = step(len - 8);
+  for (int i = 0; i + 16 <= len; i += 16) {
+    const __m256i a = step(i), b = step(i + 8);
+    Store(d + i, a);
+    Store(d + i + 8, b);
+  }
+  Store(d + len - 16, last0);
+  Store(d + len - 8, last1);
+}
+
 void BlendCovers(uint32_t* d, int len, uint32_t s, const uint8_t* covers) {
   if (len < 8) return Sse2Kernels()->blendCovers(d, len, s, covers);
   const __m256i zero = _mm256_setzero_si256();
@@ -69,14 +90,18 @@ void BlendConst(uint32_t* d, int len, uint32_t s) {
   if (len < 8 || s == 0) return Sse2Kernels()->blendConst(d, len, s);
   const __m256i src32 = _mm256_set1_epi32(static_cast<int>(s));
   if ((s >> 24) == 255) {
-    for (int i = 0; i + 8 <= len; i += 8) Store(d + i, src32);
+    for (int i = 0; i + 16 <= len; i += 16) {
+      Store(d + i, src32);
+      Store(d + i + 8, src32);
+    }
+    Store(len > 16 ? d + len - 16 : d, src32);
     Store(d + len - 8, src32);
     return;
   }
   const __m256i zero = _mm256_setzero_si256();
   const __m256i src = _mm256_unpacklo_epi8(src32, zero);
   const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), Alphas(src));
-  Blocks(d, len, [&](int i) {
+  Pairs(d, len, [&](int i) {
     const __m256i px = Load(d + i);
     const __m256i lo = _mm256_add_epi16(src, Div255(_mm256_mullo_epi16(_mm256_unpacklo_epi8(px, zero), inv)));
     const __m256i hi = _mm256_add_epi16(src, Div255(_mm256_mullo_epi16(_mm256_unpackhi_epi8(px, zero), inv)));

@@ -13,10 +13,10 @@
 namespace vantor::raster {
 namespace {
 
-// round(x / 255) in every 16-bit lane (lane values up to 65025).
+// round(x / 255) in every 16-bit lane (lane values up to 65025): Div255Lanes's
+// (t + (t >> 8)) >> 8 with t = x + 128 is 257 t >> 16, the high half of one product.
 inline __m128i Div255(__m128i x) {
-  x = _mm_add_epi16(x, _mm_set1_epi16(128));
-  return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+  return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
 }
 
 // Each pixel's alpha lane copied to its four lanes.
@@ -68,12 +68,41 @@ void BlendCovers(uint32_t* d, int len, uint32_t s, const uint8_t* covers) {
   });
 }
 
+// Blocks two steps (eight pixels) at a time, as BlendAvx2.cpp does with sixteen: fewer turns
+// of the loop, whose count is then guessed right more often from row to row.
+template <class Step> inline void Pairs(uint32_t* d, int len, Step step) {
+  if (len <= 8) {
+    const __m128i a = step(0), b = step(len - 4);
+    Store(d, a);
+    Store(d + len - 4, b);
+    return;
+  }
+  const __m128i last0 = step(len - 8), last1 = step(len - 4);
+  for (int i = 0; i + 8 <= len; i += 8) {
+    const __m128i a = step(i), b = step(i + 4);
+    Store(d + i, a);
+    Store(d + i + 4, b);
+  }
+  Store(d + len - 8, last0);
+  Store(d + len - 4, last1);
+}
+
 void BlendConst(uint32_t* d, int len, uint32_t s) {
-  if (len < 4 || (s >> 24) == 255 || s == 0) return BlendConstTail(d, len, s);
+  if (len < 4 || s == 0) return BlendConstTail(d, len, s);
+  const __m128i src32 = _mm_set1_epi32(static_cast<int>(s));
+  if ((s >> 24) == 255) {  // an opaque fill is plain stores
+    for (int i = 0; i + 8 <= len; i += 8) {
+      Store(d + i, src32);
+      Store(d + i + 4, src32);
+    }
+    Store(len > 8 ? d + len - 8 : d, src32);
+    Store(d + len - 4, src32);
+    return;
+  }
   const __m128i zero = _mm_setzero_si128();
-  const __m128i src = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(s)), zero);
+  const __m128i src = _mm_unpacklo_epi8(src32, zero);
   const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), Alphas(src));
-  Blocks(d, len, [&](int i) {
+  Pairs(d, len, [&](int i) {
     const __m128i px = Load(d + i);
     const __m128i lo = _mm_add_epi16(src, Div255(_mm_mullo_epi16(_mm_unpacklo_epi8(px, zero), inv)));
     const __m128i hi = _mm_add_epi16(src, Div255(_mm_mullo_epi16(_mm_unpackhi_epi8(px, zero), inv)));

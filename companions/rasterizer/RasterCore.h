@@ -163,8 +163,11 @@ private:
   template <FillRule rule> bool BuildRowFor(int bandRow);
   template <FillRule rule> static int CoverageOf(int64_t raw);
   template <class Run> static void ForEachRun(Bits* bits, int32_t first, int32_t last, int32_t right, Run&& run);
-  template <FillRule rule, class Sink> void ReadRow(int bandRow, Sink& sink);
-  template <FillRule rule, class Sink> void ReadRows(Sink& sink);
+  // The winding and raw coverages of a row in Acc: int64_t, or uint32_t (wrapping) where
+  // the shape's sides keep them within 32 bits (SweepPolygonsSubRuns).
+  template <FillRule rule, class Acc, class Sink> void ReadRow(int bandRow, Sink& sink);
+  template <FillRule rule, class Acc, class Sink> void ReadRows(Sink& sink);
+  template <FillRule rule> static int CoverageOf32(int32_t raw);
 
   std::vector<Edge> edges_;
   bool droppedRight_ = false;  // parts of lines right of the clip were left out

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <climits>
+#include <type_traits>
 
 namespace vantor::raster {
 
@@ -18,8 +19,27 @@ inline int CellRasterizer::CoverageOf(int64_t raw) {
   if (rule == FillRule::EvenOdd) {
     a &= 2 * full - 1;
     if (a > full) a = 2 * full - a;
-  } else if (a >= full) {
-    return 255;
+  } else {
+    a = a < full ? a : full;  // full and beyond give 255, without a branch
+  }
+  return static_cast<int>((a * 255 + full / 2) >> (2 * kShift + 1));
+}
+
+// CoverageOf of a raw value that wrapped to 32 bits: even-odd folds it modulo 2^22, which
+// the wrap keeps (and the fold does not care for its sign); the other rules are only asked
+// for values that fit.
+template <FillRule rule>
+inline int CellRasterizer::CoverageOf32(int32_t raw) {
+  constexpr uint32_t full = uint32_t{1} << (2 * kShift + 1);
+  const uint32_t magnitude = raw < 0 ? 0u - static_cast<uint32_t>(raw) : static_cast<uint32_t>(raw);
+  uint32_t a = magnitude;
+  if (rule == FillRule::Positive) a = raw > 0 ? magnitude : 0;
+  if (rule == FillRule::Negative) a = raw < 0 ? magnitude : 0;
+  if (rule == FillRule::EvenOdd) {
+    a &= 2 * full - 1;
+    if (a > full) a = 2 * full - a;
+  } else {
+    a = a < full ? a : full;
   }
   return static_cast<int>((a * 255 + full / 2) >> (2 * kShift + 1));
 }
@@ -59,10 +79,13 @@ inline void CellRasterizer::ForEachRun(Bits* bits, int32_t first, int32_t last, 
     Bits word = bits[w];
     bits[w] = 0;
     while (word) {
-      const int b = std::countr_zero(word);
-      const int n = std::countr_one(word >> b);
-      word = n + b >= kBits ? 0 : word & ~(((Bits{1} << n) - 1) << b);
-      const int32_t start = w * kBits + b, end = start + n < right ? start + n : right;
+      // Adding the lowest set bit carries through the lowest run of ones: the sum's lowest
+      // set bit is where the run ends (none, and countr_zero gives kBits, when the run
+      // reaches the top bit), and the sum masks the run out.
+      const Bits carried = word + (word & (Bits{0} - word));
+      const int b = std::countr_zero(word), e = std::countr_zero(carried);
+      word &= carried;
+      const int32_t start = w * kBits + b, end = w * kBits + e < right ? w * kBits + e : right;
       if (start >= right) break;
       run(start, end);
     }
@@ -70,9 +93,17 @@ inline void CellRasterizer::ForEachRun(Bits* bits, int32_t first, int32_t last, 
 }
 
 // A row read off the grid for SweepPolygonsSubRuns: the arithmetic of BuildRowFor, each run
-// handed over whole as it is read (no trimming of zero coverages, no spans).
-template <FillRule rule, class Sink>
+// handed over whole as it is read (no trimming of zero coverages, no spans). With Acc =
+// uint32_t the sums wrap; the caller vouches that no value the rule reads lost anything.
+template <FillRule rule, class Acc, class Sink>
 inline void CellRasterizer::ReadRow(int bandRow, Sink& sink) {
+  static_assert(std::is_same_v<Acc, int64_t> || std::is_same_v<Acc, uint32_t>);
+  auto coverageOf = [](Acc raw) {
+    if constexpr (std::is_same_v<Acc, int64_t>)
+      return CoverageOf<rule>(raw);
+    else
+      return CoverageOf32<rule>(static_cast<int32_t>(raw));
+  };
   int32_t first = 0, last = gridWidth_ - 1;
   if (extents_) {
     first = rowMin_[bandRow];
@@ -86,19 +117,20 @@ inline void CellRasterizer::ReadRow(int bandRow, Sink& sink) {
   Bits* bits = touched_.data() + static_cast<size_t>(bandRow) * bitWords_;
   uint8_t* covers = covers_.data();
   const int32_t right = clipR_ - gridLeft_;  // a winding left open runs to the clip's edge
-  int64_t acc = 0;
+  Acc acc = 0;
   int32_t x = first;  // first pixel not yet handed out
   auto solid = [&](int32_t from, int32_t to) {
     if (acc == 0 || to <= from) return;
-    const int cov = CoverageOf<rule>(acc << (kShift + 1));
+    const int cov = coverageOf(acc << (kShift + 1));
     if (cov) sink.Fill(y, gridLeft_ + from, to - from, cov);
   };
   ForEachRun(bits, first, last, right, [&](int32_t start, int32_t end) {
     solid(x, start);
     auto coverage = [&](int32_t c) {
-      const int64_t cover = static_cast<int32_t>(g[2 * c]), area = static_cast<int32_t>(g[2 * c + 1]);
+      const Acc cover = static_cast<Acc>(static_cast<int32_t>(g[2 * c]));
+      const Acc area = static_cast<Acc>(static_cast<int32_t>(g[2 * c + 1]));
       g[2 * c] = g[2 * c + 1] = 0;
-      const int cov = CoverageOf<rule>(((acc + cover) << (kShift + 1)) - area);
+      const int cov = coverageOf(((acc + cover) << (kShift + 1)) - area);
       acc += cover;
       return static_cast<uint32_t>(cov);
     };
@@ -118,16 +150,16 @@ inline void CellRasterizer::ReadRow(int bandRow, Sink& sink) {
   solid(x, right);
 }
 
-template <FillRule rule, class Sink>
+template <FillRule rule, class Acc, class Sink>
 void CellRasterizer::ReadRows(Sink& sink) {
   if (direct_) {
-    for (int r = 0; r < bandRows_; ++r) ReadRow<rule>(r, sink);
+    for (int r = 0; r < bandRows_; ++r) ReadRow<rule, Acc>(r, sink);
     return;
   }
   if (!BeginSweep()) return;
   for (int band = 0; band < bandCount_; ++band) {
     const int rows = RasterizeBand(band);
-    for (int r = 0; r < rows; ++r) ReadRow<rule>(r, sink);
+    for (int r = 0; r < rows; ++r) ReadRow<rule, Acc>(r, sink);
   }
 }
 
@@ -143,12 +175,23 @@ void CellRasterizer::SweepPolygonsSubRuns(const int32_t* xy, const uint32_t* end
     AddSidesDirect(xy, ends, contours, inside);
   }
   if (!direct) AddPolygonsSub(xy, ends, contours);
-  switch (rule) {
-    case FillRule::NonZero: ReadRows<FillRule::NonZero>(sink); break;
-    case FillRule::EvenOdd: ReadRows<FillRule::EvenOdd>(sink); break;
-    case FillRule::Positive: ReadRows<FillRule::Positive>(sink); break;
-    default: ReadRows<FillRule::Negative>(sink); break;
-  }
+  // A side adds at most one pixel height (2^kShift) of cover to a row and an area of at most
+  // 2^(2 kShift + 1) to a cell, so with n sides |raw| <= n 2^(2 kShift + 2): under 2^31 for
+  // fewer than 512 sides, and the rows are read in 32 bits. Even-odd never minds the wrap.
+  auto read = [&](auto accType) {
+    using Acc = decltype(accType);
+    switch (rule) {
+      case FillRule::NonZero: ReadRows<FillRule::NonZero, Acc>(sink); break;
+      case FillRule::EvenOdd: ReadRows<FillRule::EvenOdd, uint32_t>(sink); break;
+      case FillRule::Positive: ReadRows<FillRule::Positive, Acc>(sink); break;
+      default: ReadRows<FillRule::Negative, Acc>(sink); break;
+    }
+  };
+  const uint32_t sides = contours ? ends[contours - 1] : 0;
+  if (sides < 512)
+    read(uint32_t{});
+  else
+    read(int64_t{});
   direct_ = false;
   Reset();
 }

@@ -53,29 +53,42 @@ void ToDevice(const Affine& m, const Vec2* p, size_t n, int32_t* out) {
 #endif
 }
 
+#ifdef __SSE2__
+// BlendPixel of s over the pixels of `px` (widened to 16-bit lanes) at the coverages in
+// `c` (c0 c0 c0 c0 c1 c1 c1 c1 for the two pixels of a register). round(x / 255) is the
+// high half of (x + 128) x 257: with t = x + 128 below 2^16, (t + (t >> 8)) >> 8 equals
+// (257 t >> 8) >> 8.
+inline __m128i BlendTwo(__m128i px, __m128i src, __m128i c) {
+  const __m128i bias = _mm_set1_epi16(128), m257 = _mm_set1_epi16(257);
+  auto div255 = [&](__m128i x) { return _mm_mulhi_epu16(_mm_add_epi16(x, bias), m257); };
+  const __m128i sc = div255(_mm_mullo_epi16(src, c));
+  const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sc, 0xFF), 0xFF);
+  return _mm_add_epi16(sc, div255(_mm_mullo_epi16(px, _mm_sub_epi16(_mm_set1_epi16(255), alpha))));
+}
+#endif
+
 // A run of one to four pixels with per-pixel coverages (the bytes of `four` from the lowest)
-// as one four-pixel step when the row has room for it (SSE2): the coverages past the run
-// are zero, and a zero coverage gives every byte of its pixel back, so only the run
-// changes. The same bytes as BlendCoversTail.
+// as one step of two or four pixels when the row has room for it (SSE2): the coverages
+// past the run are zero, and a zero coverage gives every byte of its pixel back, so only
+// the run changes. The same bytes as BlendCoversTail. A run of one or two pixels loads and
+// stores two: the fill after it starts at its end and would wait for a wider store to
+// drain before it could read its first pixels.
 inline void BlendShortCovers(uint32_t* d, int len, int room, uint32_t s, uint32_t four) {
 #ifdef __SSE2__
-  if (room >= 4) {
+  if (room >= 4 || (len <= 2 && room >= 2)) {
     const __m128i zero = _mm_setzero_si128();
+    const __m128i src = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(s)), zero);
     __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
     c = _mm_unpacklo_epi16(c, c);
-    const __m128i clo = _mm_unpacklo_epi32(c, c), chi = _mm_unpackhi_epi32(c, c);
-    const __m128i src = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(s)), zero);
-    auto div255 = [](__m128i x) {
-      x = _mm_add_epi16(x, _mm_set1_epi16(128));
-      return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-    };
-    auto over = [&](__m128i dst, __m128i sc) {
-      const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sc, 0xFF), 0xFF);
-      return _mm_add_epi16(sc, div255(_mm_mullo_epi16(dst, _mm_sub_epi16(_mm_set1_epi16(255), alpha))));
-    };
+    if (len <= 2) {
+      const __m128i px = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d));
+      const __m128i lo = BlendTwo(_mm_unpacklo_epi8(px, zero), src, _mm_unpacklo_epi32(c, c));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, lo));
+      return;
+    }
     const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-    const __m128i lo = over(_mm_unpacklo_epi8(px, zero), div255(_mm_mullo_epi16(src, clo)));
-    const __m128i hi = over(_mm_unpackhi_epi8(px, zero), div255(_mm_mullo_epi16(src, chi)));
+    const __m128i lo = BlendTwo(_mm_unpacklo_epi8(px, zero), src, _mm_unpacklo_epi32(c, c));
+    const __m128i hi = BlendTwo(_mm_unpackhi_epi8(px, zero), src, _mm_unpackhi_epi32(c, c));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
     return;
   }

@@ -67,6 +67,16 @@ TEST(Blend, TransparentStaysTransparentOpaqueStaysOpaqueAndPremultipliedStaysVal
   }
 }
 
+TEST(Blend, DivisionBy255AsOneHighHalfProductIsExact) {
+  // The vector kernels divide as mulhi(x + 128, 257): the same as Div255Lanes for every
+  // product of two bytes, in both lanes.
+  for (uint32_t x = 0; x <= 255 * 255; ++x) {
+    const uint32_t high = ((x + 128) * 257) >> 16;
+    ASSERT_EQ(Div255Lanes(x | (x << 16)), high | (high << 16)) << x;
+    ASSERT_EQ(high, static_cast<uint32_t>(std::lround(x / 255.0))) << x;
+  }
+}
+
 TEST(Blend, ColoursArePremultipliedWithRounding) {
   EXPECT_EQ(PremultiplyColor(0xFF0080FFu), 0xFFFF8000u);  // red in the low byte in, blue low out
   EXPECT_EQ(PremultiplyColor(0x80FFFFFFu), 0x80808080u);

@@ -335,6 +335,36 @@ TEST(RasterCore, ShortEdgesAndRowRunsGiveTheStoredEdgesCoverage) {
   }
 }
 
+TEST(RasterCore, RowRunsInThirtyTwoBitsMatchTheWideSumsUpToTheirBound) {
+  // The runs read a shape of fewer than 512 sides in 32 bits (and even-odd always). A
+  // contour that goes round the same small square again and again piles the winding and
+  // the areas up: 127 turns (508 sides) is near the bound, 1100 turns (4400 sides) takes
+  // the raw values past 2^31, where only the 64-bit sums give the stored edges' coverage.
+  // Corners inside pixels put many sides' areas into the same cells.
+  constexpr int32_t one = CellRasterizer::kOne;
+  const int32_t square[8] = {10 * one + 300, 10 * one + 700, 30 * one + 5,      10 * one + 900,
+                             29 * one + 1000, 31 * one + 17, 10 * one + 511, 30 * one + 2};
+  for (int turns : {1, 127, 1100}) {
+    for (bool backwards : {false, true}) {
+      std::vector<int32_t> p;
+      for (int t = 0; t < turns; ++t)
+        for (int k = 0; k < 4; ++k) {
+          const int i = backwards ? 3 - k : k;
+          p.push_back(square[2 * i]);
+          p.push_back(square[2 * i + 1]);
+        }
+      for (FillRule rule : {FillRule::NonZero, FillRule::EvenOdd, FillRule::Positive, FillRule::Negative}) {
+        for (int clipRight : {W, 20}) {
+          const ThreeWays t = SweepThreeWays({p}, rule, clipRight);
+          for (int i = 0; i < W * H; ++i)
+            ASSERT_EQ(t.stored.px[i], t.runs.px[i]) << turns << " turns, rule " << static_cast<int>(rule)
+                                                    << ", pixel " << i % W << "," << i / W;
+        }
+      }
+    }
+  }
+}
+
 TEST(RasterCore, SpansAreOrderedDisjointAndInsideTheClip) {
   CoverageRasterizer r;
   r.SetClipBox(5, 5, 59, 59);
