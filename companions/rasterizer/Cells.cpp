@@ -18,6 +18,8 @@ namespace vantor::raster {
 namespace {
 
 constexpr int32_t kDefaultClip = 1 << 15;  // the clip box before SetClipBox
+// Row pieces at most this many sub-pixels wide cross at most two column boundaries.
+constexpr uint32_t kNarrow = 2047;
 
 // Rounded a * b / c for c > 0 (the products stay far inside 64 bits).
 inline int64_t MulDivRound(int64_t a, int64_t b, int64_t c) {
@@ -105,11 +107,14 @@ inline void CellRasterizer::RowLine(const GridRow& row, int32_t x1, int32_t fy1,
     AddCell(row, ex1, sign * dy, ((x1 - base) + (x2 - base)) * (sign * dy));
     return;
   }
-  RowLineAcross(row, x1, fy1, x2, fy2, sign);
+  RowLineAcross(row.cells, row.bits, gridLeft_, x1, fy1, x2, fy2, sign);
 }
 
-void CellRasterizer::RowLineAcross(const GridRow& row, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2,
-                                   int32_t sign) {
+void CellRasterizer::RowLineAcross(uint32_t* cells, Bits* bits, int32_t left, int32_t x1, int32_t fy1, int32_t x2,
+                                   int32_t fy2, int32_t sign) {
+  auto AddCell = [&](int32_t ex, int32_t cover, int32_t area) {
+    PutCell(cells, bits, static_cast<uint32_t>(ex - left), cover, area);
+  };
   const int32_t dy = fy2 - fy1;
   const int32_t ex1 = x1 >> kShift, ex2 = x2 >> kShift;
   // Crosses column boundaries: walk the cells from x1 towards x2. The height at each
@@ -125,8 +130,8 @@ void CellRasterizer::RowLineAcross(const GridRow& row, int32_t x1, int32_t fy1, 
     const int32_t xb = right ? (ex2 << kShift) : (ex1 << kShift);
     const int32_t yb = fy1 + static_cast<int32_t>(num / adx);
     const int32_t b1 = ex1 << kShift, b2 = ex2 << kShift;
-    if (yb != fy1) AddCell(row, ex1, sign * (yb - fy1), ((x1 - b1) + (xb - b1)) * (sign * (yb - fy1)));
-    if (fy2 != yb) AddCell(row, ex2, sign * (fy2 - yb), ((xb - b2) + (x2 - b2)) * (sign * (fy2 - yb)));
+    if (yb != fy1) AddCell(ex1, sign * (yb - fy1), ((x1 - b1) + (xb - b1)) * (sign * (yb - fy1)));
+    if (fy2 != yb) AddCell(ex2, sign * (fy2 - yb), ((xb - b2) + (x2 - b2)) * (sign * (fy2 - yb)));
     return;
   }
   uint32_t q = num / adx, r = num % adx;
@@ -148,20 +153,20 @@ void CellRasterizer::RowLineAcross(const GridRow& row, int32_t x1, int32_t fy1, 
   {
     const int32_t b1 = ex1 << kShift, xb = right ? b1 + kOne : b1;
     const int32_t h = ya - fy1;
-    if (h != 0) AddCell(row, ex1, sign * h, ((x1 - b1) + (xb - b1)) * (sign * h));
+    if (h != 0) AddCell(ex1, sign * h, ((x1 - b1) + (xb - b1)) * (sign * h));
   }
   // Cells crossed whole: their two edges sum to one pixel, so the area is cover x kOne.
   int32_t ex = ex1 + step;
   for (; ex != ex2; ex += step) {
     const int32_t yb = next();
     const int32_t cover = sign * (yb - ya);
-    if (cover != 0) AddCell(row, ex, cover, cover * kOne);
+    if (cover != 0) AddCell(ex, cover, cover * kOne);
     ya = yb;
   }
   // The last cell, from its boundary to x2.
   const int32_t b2 = ex2 << kShift, xa = right ? b2 : b2 + kOne;
   const int32_t h = fy2 - ya;
-  if (h != 0) AddCell(row, ex2, sign * h, ((xa - b2) + (x2 - b2)) * (sign * h));
+  if (h != 0) AddCell(ex2, sign * h, ((xa - b2) + (x2 - b2)) * (sign * h));
 }
 
 CellRasterizer::GridView CellRasterizer::View() const {
@@ -253,6 +258,94 @@ inline void CellRasterizer::ShortEdge(const GridView& g, const Edge& e) {
   ShortPiece(g, ey2, nx, 0, x2, y2 - top2, e.sign);
 }
 
+// Adds a cell's cover and area to column c of a grid row; its touched bit is set when it
+// gets a height (a cell of no height is not touched, as with AddCell never called).
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void CellRasterizer::PutCell(uint32_t* cells, Bits* bits, uint32_t c, int32_t cover, int32_t area) {
+  cells[2 * c] += static_cast<uint32_t>(cover);
+  cells[2 * c + 1] += static_cast<uint32_t>(area);
+  bits[c / kBits] |= Bits{cover != 0} << (c % kBits);
+}
+
+// RowLine for a row of the grid given by its cells and bits (the grid's left column
+// `left`), with the grid in registers: a piece inside one cell, or crossing one column
+// boundary, is cut here; longer pieces go on in RowLineAcross.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void CellRasterizer::PieceCells(uint32_t* cells, Bits* bits, int32_t left, int32_t x1, int32_t fy1, int32_t x2,
+                                       int32_t fy2, int32_t sign) {
+  const int32_t ex1 = x1 >> kShift, ex2 = x2 >> kShift;
+  const int32_t b1 = ex1 << kShift;
+  const uint32_t c1 = static_cast<uint32_t>(ex1 - left);
+  if (ex1 == ex2) {
+    const int32_t h = sign * (fy2 - fy1);
+    PutCell(cells, bits, c1, h, ((x1 - b1) + (x2 - b1)) * h);
+    return;
+  }
+  const bool right = x2 > x1;
+  const uint32_t adx = static_cast<uint32_t>(right ? x2 - x1 : x1 - x2);
+  if ((right ? ex2 - ex1 : ex1 - ex2) == 1 && adx <= kNarrow) {
+    // One boundary; dy x run + adx / 2 < 2^10 x 2^11 = 2^21 and adx < 2^11, DivShort's range.
+    const int32_t bound = right ? b1 + kOne : b1, b2 = ex2 << kShift;
+    const uint32_t run = static_cast<uint32_t>(right ? bound - x1 : x1 - bound);
+    const int32_t yb = fy1 + static_cast<int32_t>(DivShort(static_cast<uint32_t>(fy2 - fy1) * run + adx / 2, adx));
+    const int32_t h1 = sign * (yb - fy1), h2 = sign * (fy2 - yb);
+    PutCell(cells, bits, c1, h1, ((x1 - b1) + (bound - b1)) * h1);
+    PutCell(cells, bits, static_cast<uint32_t>(ex2 - left), h2, ((bound - b2) + (x2 - b2)) * h2);
+    return;
+  }
+  RowLineAcross(cells, bits, left, x1, fy1, x2, fy2, sign);
+}
+
+// An edge under 2^20 sub-pixels wide and high whose rows are all in the grid, cut as
+// EdgeRows does with the grid in registers and the arithmetic in 32 bits: the boundary
+// below the first row has |dx| x (at most 2^10) + dy / 2 < 2^30.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void CellRasterizer::SmallEdge(const GridView& g, const Edge& e) {
+  const int32_t x1 = e.x1, y1 = e.y1, x2 = e.x2, y2 = e.y2, sign = e.sign;
+  const int32_t ey1 = y1 >> kShift, ey2 = (y2 - 1) >> kShift;
+  const int32_t top = ey1 << kShift;
+  const size_t row = static_cast<size_t>(ey1 - g.top);
+  uint32_t* cells = g.cells + row * g.rowCells;
+  Bits* bits = g.bits + row * g.rowWords;
+  if (ey1 == ey2) {
+    PieceCells(cells, bits, g.left, x1, y1 - top, x2, y2 - top, sign);
+    return;
+  }
+  const bool left = x2 < x1;
+  const uint32_t adx = static_cast<uint32_t>(left ? x1 - x2 : x2 - x1), dy = static_cast<uint32_t>(y2 - y1);
+  const uint32_t num = adx * static_cast<uint32_t>(top + kOne - y1) + dy / 2;
+  if (ey2 == ey1 + 1) {  // the common short edge: one division
+    const int32_t q = static_cast<int32_t>(num / dy);
+    const int32_t nx = left ? x1 - q : x1 + q;
+    PieceCells(cells, bits, g.left, x1, y1 - top, nx, kOne, sign);
+    PieceCells(cells + g.rowCells, bits + g.rowWords, g.left, nx, 0, x2, y2 - top - kOne, sign);
+    return;
+  }
+  uint32_t q = num / dy, r = num % dy;
+  const uint32_t lift = (adx << kShift) / dy, rem = (adx << kShift) % dy;
+  int32_t cx = x1, fy = y1 - top;
+  for (int32_t ey = ey1; ey < ey2; ++ey) {
+    const int32_t nx = left ? x1 - static_cast<int32_t>(q) : x1 + static_cast<int32_t>(q);
+    PieceCells(cells, bits, g.left, cx, fy, nx, kOne, sign);
+    // The carry without a branch: on a long edge it comes at no pattern a predictor learns.
+    r += rem;
+    const uint32_t carry = r >= dy;
+    q += lift + carry;
+    r -= carry ? dy : 0;
+    cx = nx;
+    fy = 0;
+    cells += g.rowCells;
+    bits += g.rowWords;
+  }
+  PieceCells(cells, bits, g.left, cx, fy, x2, y2 - (ey2 << kShift), sign);
+}
+
 // Rows firstRow..lastRow of a canonical edge (y1 < y2) inside the clip, cut at every row
 // boundary. The x at the boundary above row ey is x1 + round(dx x (ey - y1) / dy) (rounded
 // away from zero at halves, so the result does not depend on the sign of dx); it is
@@ -266,6 +359,14 @@ void CellRasterizer::EdgeRows(const Edge& e, int32_t firstRow, int32_t lastRow) 
     return;
   }
   const int32_t from = std::max(ey1, firstRow), to = std::min(ey2, lastRow);
+  // Coordinates stay within +-2^30, so the differences are exact in unsigned 32 bits.
+  const uint32_t udx = x2 < x1 ? static_cast<uint32_t>(x1) - static_cast<uint32_t>(x2)
+                               : static_cast<uint32_t>(x2) - static_cast<uint32_t>(x1);
+  const uint32_t udy = static_cast<uint32_t>(y2) - static_cast<uint32_t>(y1);
+  if (udx < (1u << 20) && udy < (1u << 20) && from == ey1 && to == ey2 && !extents_) {
+    SmallEdge(View(), e);
+    return;
+  }
   const int64_t dx = static_cast<int64_t>(x2) - x1, dy = static_cast<int64_t>(y2) - y1;
   const int64_t adx = dx < 0 ? -dx : dx;
   const int32_t xs = dx < 0 ? -1 : 1;
