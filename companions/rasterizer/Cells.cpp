@@ -300,6 +300,13 @@ inline void CellRasterizer::PieceCells(uint32_t* cells, Bits* bits, int32_t left
   RowLineAcross(cells, bits, left, x1, fy1, x2, fy2, sign);
 }
 
+// Under 2^20 sub-pixels wide and high (a thousand pixels). Coordinates stay within
+// +-2^30, so the differences are exact in unsigned 32 bits.
+inline bool CellRasterizer::IsSmall(const Edge& e) {
+  const uint32_t dx = static_cast<uint32_t>(e.x2) - static_cast<uint32_t>(e.x1);
+  return dx + (1u << 20) - 1 < (2u << 20) - 1 && static_cast<uint32_t>(e.y2) - static_cast<uint32_t>(e.y1) < (1u << 20);
+}
+
 // An edge under 2^20 sub-pixels wide and high whose rows are all in the grid, cut as
 // EdgeRows does with the grid in registers and the arithmetic in 32 bits: the boundary
 // below the first row has |dx| x (at most 2^10) + dy / 2 < 2^30.
@@ -359,11 +366,7 @@ void CellRasterizer::EdgeRows(const Edge& e, int32_t firstRow, int32_t lastRow) 
     return;
   }
   const int32_t from = std::max(ey1, firstRow), to = std::min(ey2, lastRow);
-  // Coordinates stay within +-2^30, so the differences are exact in unsigned 32 bits.
-  const uint32_t udx = x2 < x1 ? static_cast<uint32_t>(x1) - static_cast<uint32_t>(x2)
-                               : static_cast<uint32_t>(x2) - static_cast<uint32_t>(x1);
-  const uint32_t udy = static_cast<uint32_t>(y2) - static_cast<uint32_t>(y1);
-  if (udx < (1u << 20) && udy < (1u << 20) && from == ey1 && to == ey2 && !extents_) {
+  if (from == ey1 && to == ey2 && IsSmall(e) && !extents_) {
     SmallEdge(View(), e);
     return;
   }
@@ -446,6 +449,10 @@ inline void CellRasterizer::AddEdgeCut(const Edge& e) {
   if (ey1 == (e.y2 - 1) >> kShift) {
     const int32_t top = ey1 << kShift;
     RowLine(RowOf(ey1), e.x1, e.y1 - top, e.x2, e.y2 - top, e.sign);
+    return;
+  }
+  if (IsSmall(e) && !extents_) {
+    SmallEdge(View(), e);
     return;
   }
   EdgeRows(e, minY_, maxY_);

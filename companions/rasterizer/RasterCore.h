@@ -152,6 +152,7 @@ private:
   static void PutCell(uint32_t* cells, Bits* bits, uint32_t c, int32_t cover, int32_t area);
   static void PieceCells(uint32_t* cells, Bits* bits, int32_t left, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2,
                          int32_t sign);
+  static bool IsSmall(const Edge& e);
   static void SmallEdge(const GridView& g, const Edge& e);
   static bool IsShort(const Edge& e);
   static void ShortEdge(const GridView& g, const Edge& e);
