@@ -269,6 +269,30 @@ inline void CellRasterizer::PutCell(uint32_t* cells, Bits* bits, uint32_t c, int
   bits[c / kBits] |= Bits{cover != 0} << (c % kBits);
 }
 
+// A row piece at most kNarrow sub-pixels wide that crosses two column boundaries, cut into
+// its three cells with the arithmetic of RowLineAcross: the heights at the boundaries from
+// DivShort, as dy x run + adx / 2 <= 2^10 x 2047 + 1023 < 2^21 and adx < 2^11.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void CellRasterizer::ThreeCells(uint32_t* cells, Bits* bits, int32_t left, int32_t x1, int32_t fy1, int32_t x2,
+                                       int32_t fy2, int32_t sign) {
+  const int32_t ex1 = x1 >> kShift, ex2 = x2 >> kShift;
+  const int32_t b1 = ex1 << kShift, b2 = ex2 << kShift;
+  const bool right = x2 > x1;
+  const uint32_t adx = static_cast<uint32_t>(right ? x2 - x1 : x1 - x2);
+  const uint32_t dy = static_cast<uint32_t>(fy2 - fy1);
+  const int32_t bound = right ? b1 + kOne : b1;  // the first boundary
+  const uint32_t run = static_cast<uint32_t>(right ? bound - x1 : x1 - bound);
+  const int32_t ya = fy1 + static_cast<int32_t>(DivShort(dy * run + adx / 2, adx));
+  const int32_t yb = fy1 + static_cast<int32_t>(DivShort(dy * (run + kOne) + adx / 2, adx));
+  const int32_t h0 = sign * (ya - fy1), h1 = sign * (yb - ya), h2 = sign * (fy2 - yb);
+  const uint32_t c0 = static_cast<uint32_t>(ex1 - left), c2 = static_cast<uint32_t>(ex2 - left);
+  PutCell(cells, bits, c0, h0, ((x1 - b1) + (bound - b1)) * h0);
+  PutCell(cells, bits, (c0 + c2) / 2, h1, h1 * kOne);  // crossed whole
+  PutCell(cells, bits, c2, h2, ((right ? 0 : kOne) + (x2 - b2)) * h2);
+}
+
 // RowLine for a row of the grid given by its cells and bits (the grid's left column
 // `left`), with the grid in registers: a piece inside one cell, or crossing one column
 // boundary, is cut here; longer pieces go on in RowLineAcross.
@@ -295,6 +319,10 @@ inline void CellRasterizer::PieceCells(uint32_t* cells, Bits* bits, int32_t left
     const int32_t h1 = sign * (yb - fy1), h2 = sign * (fy2 - yb);
     PutCell(cells, bits, c1, h1, ((x1 - b1) + (bound - b1)) * h1);
     PutCell(cells, bits, static_cast<uint32_t>(ex2 - left), h2, ((bound - b2) + (x2 - b2)) * h2);
+    return;
+  }
+  if ((right ? ex2 - ex1 : ex1 - ex2) == 2 && adx <= kNarrow) {
+    ThreeCells(cells, bits, left, x1, fy1, x2, fy2, sign);
     return;
   }
   RowLineAcross(cells, bits, left, x1, fy1, x2, fy2, sign);
