@@ -137,36 +137,35 @@ void CellRasterizer::RowLineAcross(uint32_t* cells, Bits* bits, int32_t left, in
   uint32_t q = num / adx, r = num % adx;
   const uint32_t lift = (static_cast<uint32_t>(dy) << kShift) / adx;
   const uint32_t rem = (static_cast<uint32_t>(dy) << kShift) % adx;
-  // The height at the next boundary, stepped exactly.
+  // The height at the next boundary, stepped exactly (the carry without a branch: it comes
+  // at no pattern a predictor learns). A cell of no height adds nothing and stays untouched.
   auto next = [&] {
     const int32_t yb = fy1 + static_cast<int32_t>(q);
-    q += lift;
     r += rem;
-    if (r >= adx) {
-      r -= adx;
-      ++q;
-    }
+    const uint32_t carry = r >= adx;
+    q += lift + carry;
+    r -= carry ? adx : 0;
     return yb;
   };
   // The first cell, from x1 to its boundary.
   int32_t ya = next();
   {
     const int32_t b1 = ex1 << kShift, xb = right ? b1 + kOne : b1;
-    const int32_t h = ya - fy1;
-    if (h != 0) AddCell(ex1, sign * h, ((x1 - b1) + (xb - b1)) * (sign * h));
+    const int32_t h = sign * (ya - fy1);
+    AddCell(ex1, h, ((x1 - b1) + (xb - b1)) * h);
   }
   // Cells crossed whole: their two edges sum to one pixel, so the area is cover x kOne.
   int32_t ex = ex1 + step;
   for (; ex != ex2; ex += step) {
     const int32_t yb = next();
     const int32_t cover = sign * (yb - ya);
-    if (cover != 0) AddCell(ex, cover, cover * kOne);
+    AddCell(ex, cover, cover * kOne);
     ya = yb;
   }
   // The last cell, from its boundary to x2.
   const int32_t b2 = ex2 << kShift, xa = right ? b2 : b2 + kOne;
-  const int32_t h = fy2 - ya;
-  if (h != 0) AddCell(ex2, sign * h, ((xa - b2) + (x2 - b2)) * (sign * h));
+  const int32_t h = sign * (fy2 - ya);
+  AddCell(ex2, h, ((xa - b2) + (x2 - b2)) * h);
 }
 
 CellRasterizer::GridView CellRasterizer::View() const {
