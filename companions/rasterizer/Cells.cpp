@@ -380,6 +380,51 @@ inline void CellRasterizer::SmallEdge(const GridView& g, const Edge& e) {
   PieceCells(cells, bits, g.left, cx, fy, x2, y2 - (ey2 << kShift), sign);
 }
 
+// Rows from..to of a small edge (IsSmall) that enters or leaves the band part way: where
+// it enters, its x and the boundary below come from the formula of EdgeRows in 64 bits,
+// the rows inside are stepped as in SmallEdge.
+void CellRasterizer::SmallRows(const GridView& g, const Edge& e, int32_t from, int32_t to) {
+  const int32_t x1 = e.x1, y1 = e.y1, x2 = e.x2, y2 = e.y2, sign = e.sign;
+  const int32_t ey1 = y1 >> kShift, ey2 = (y2 - 1) >> kShift;
+  const bool left = x2 < x1;
+  const uint32_t adx = static_cast<uint32_t>(left ? x1 - x2 : x2 - x1), dy = static_cast<uint32_t>(y2 - y1);
+  const int32_t top = from << kShift;
+  int32_t cx = x1, fy = y1 - top;
+  uint32_t q, r;
+  if (from == ey1) {
+    const uint32_t num = adx * static_cast<uint32_t>(top + kOne - y1) + dy / 2;
+    q = num / dy;
+    r = num % dy;
+  } else {
+    const uint64_t t = static_cast<uint64_t>(top - y1);
+    const int32_t enter = static_cast<int32_t>((adx * t + dy / 2) / dy);
+    cx = left ? x1 - enter : x1 + enter;
+    fy = 0;
+    const uint64_t num = adx * (t + kOne) + dy / 2;
+    q = static_cast<uint32_t>(num / dy);
+    r = static_cast<uint32_t>(num % dy);
+  }
+  const uint32_t lift = (adx << kShift) / dy, rem = (adx << kShift) % dy;
+  const size_t row = static_cast<size_t>(from - g.top);
+  uint32_t* cells = g.cells + row * g.rowCells;
+  Bits* bits = g.bits + row * g.rowWords;
+  const int32_t full = std::min(to, ey2 - 1);  // rows left through their lower boundary
+  int32_t ey = from;
+  for (; ey <= full; ++ey) {
+    const int32_t nx = left ? x1 - static_cast<int32_t>(q) : x1 + static_cast<int32_t>(q);
+    PieceCells(cells, bits, g.left, cx, fy, nx, kOne, sign);
+    r += rem;
+    const uint32_t carry = r >= dy;
+    q += lift + carry;
+    r -= carry ? dy : 0;
+    cx = nx;
+    fy = 0;
+    cells += g.rowCells;
+    bits += g.rowWords;
+  }
+  if (ey == ey2 && ey <= to) PieceCells(cells, bits, g.left, cx, fy, x2, y2 - (ey2 << kShift), sign);
+}
+
 // Rows firstRow..lastRow of a canonical edge (y1 < y2) inside the clip, cut at every row
 // boundary. The x at the boundary above row ey is x1 + round(dx x (ey - y1) / dy) (rounded
 // away from zero at halves, so the result does not depend on the sign of dx); it is
@@ -393,8 +438,11 @@ void CellRasterizer::EdgeRows(const Edge& e, int32_t firstRow, int32_t lastRow) 
     return;
   }
   const int32_t from = std::max(ey1, firstRow), to = std::min(ey2, lastRow);
-  if (from == ey1 && to == ey2 && IsSmall(e) && !extents_) {
-    SmallEdge(View(), e);
+  if (IsSmall(e) && !extents_) {
+    if (from == ey1 && to == ey2)
+      SmallEdge(View(), e);
+    else
+      SmallRows(View(), e, from, to);
     return;
   }
   const int64_t dx = static_cast<int64_t>(x2) - x1, dy = static_cast<int64_t>(y2) - y1;

@@ -156,6 +156,7 @@ private:
                          int32_t sign);
   static bool IsSmall(const Edge& e);
   static void SmallEdge(const GridView& g, const Edge& e);
+  static void SmallRows(const GridView& g, const Edge& e, int32_t from, int32_t to);
   static bool IsShort(const Edge& e);
   static void ShortEdge(const GridView& g, const Edge& e);
   template <bool branchFree> void AddSide(const GridView& g, const Edge& e);

@@ -99,7 +99,9 @@ struct Canvas {
   uint8_t& At(int x, int y) { return px[static_cast<size_t>(y) * width + x]; }
 };
 
-Canvas Reference(const std::vector<Contour>& contours, FillRule rule, int width, int height) {
+// `copies`: every contour counted that many times (the cells' sums wrap at 32 bits, as the
+// rasterizer's do).
+Canvas Reference(const std::vector<Contour>& contours, FillRule rule, int width, int height, int copies) {
   ReferenceCells ref;
   for (const Contour& c : contours) {
     const size_t n = c.size() / 2;
@@ -122,8 +124,10 @@ Canvas Reference(const std::vector<Contour>& contours, FillRule rule, int width,
       acc = 0;
     }
     solidTo(at.second);
-    out.At(at.second, row) = static_cast<uint8_t>(Coverage(((acc + cell.first) << (kShift + 1)) - cell.second, rule));
-    acc += cell.first;
+    const int64_t cover = static_cast<int32_t>(static_cast<uint32_t>(cell.first * copies));
+    const int64_t area = static_cast<int32_t>(static_cast<uint32_t>(cell.second * copies));
+    out.At(at.second, row) = static_cast<uint8_t>(Coverage(((acc + cover) << (kShift + 1)) - area, rule));
+    acc += cover;
     x = at.second + 1;
   }
   if (row >= 0) solidTo(width);
@@ -131,21 +135,22 @@ Canvas Reference(const std::vector<Contour>& contours, FillRule rule, int width,
 }
 
 // The rasterizer's three sweeps: stored edges in bands, the whole shape's spans and its runs.
-std::vector<Canvas> Swept(const std::vector<Contour>& contours, FillRule rule, int width, int height) {
+std::vector<Canvas> Swept(const std::vector<Contour>& contours, FillRule rule, int width, int height, int copies) {
   std::vector<Canvas> out(3, Canvas(width, height));
   CellRasterizer c;
   c.SetClipBox(0, 0, width, height);
   std::vector<int32_t> xy;
   std::vector<uint32_t> ends;
-  for (const Contour& p : contours) {
-    const size_t n = p.size() / 2;
-    for (size_t i = 0; i < n; ++i) {
-      const size_t j = (i + 1) % n;
-      c.AddLineSub(p[2 * i], p[2 * i + 1], p[2 * j], p[2 * j + 1]);
+  for (const Contour& p : contours)
+    for (int copy = 0; copy < copies; ++copy) {
+      const size_t n = p.size() / 2;
+      for (size_t i = 0; i < n; ++i) {
+        const size_t j = (i + 1) % n;
+        c.AddLineSub(p[2 * i], p[2 * i + 1], p[2 * j], p[2 * j + 1]);
+      }
+      xy.insert(xy.end(), p.begin(), p.end());
+      ends.push_back(static_cast<uint32_t>(xy.size() / 2));
     }
-    xy.insert(xy.end(), p.begin(), p.end());
-    ends.push_back(static_cast<uint32_t>(xy.size() / 2));
-  }
   auto into = [](Canvas& m) {
     return [&m](int y, const CoverSpan* s, int n) {
       for (int i = 0; i < n; ++i)
@@ -172,10 +177,14 @@ std::vector<Canvas> Swept(const std::vector<Contour>& contours, FillRule rule, i
   return out;
 }
 
-void ExpectReferenceCoverage(const std::vector<Contour>& contours, int width, int height, const char* what) {
+// With copies > 1 the even-odd coverage of the piled-up copies magnifies the area of every
+// cell `copies` times, so that a crossing point off by one sub-pixel shows in the bytes.
+void ExpectReferenceCoverage(const std::vector<Contour>& contours, int width, int height, const char* what,
+                             int copies = 1) {
   for (FillRule rule : {FillRule::NonZero, FillRule::EvenOdd}) {
-    const Canvas want = Reference(contours, rule, width, height);
-    const std::vector<Canvas> got = Swept(contours, rule, width, height);
+    if (copies > 1 && rule == FillRule::NonZero) continue;
+    const Canvas want = Reference(contours, rule, width, height, copies);
+    const std::vector<Canvas> got = Swept(contours, rule, width, height, copies);
     static const char* const kWays[] = {"stored edges", "whole-shape spans", "whole-shape runs"};
     for (int way = 0; way < 3; ++way)
       for (size_t i = 0; i < want.px.size(); ++i)
@@ -262,6 +271,51 @@ TEST(CellWalk, TallWideAndNearlyFlatEdgesAreCutAsTheReferenceCutsThem) {
   std::vector<Contour> wide = {Walk(rng, 40, 2200, 40, 1)};
   wide.push_back({5 * o + 3, 3 * o + 200, 2190 * o + 7, 30 * o + 1, 2100 * o, 36 * o + 900, 6 * o, 9 * o});
   ExpectReferenceCoverage(wide, 2200, 40, "wide");
+}
+
+TEST(CellWalk, EdgesEnteringABandPartWayAreCutAsTheReferenceCutsThem) {
+  // Two specks make the stored edges' grid 2047 columns wide, so that its bands are eight
+  // rows high: most walks' sides then enter or leave a band part way, at boundaries that
+  // often fall on whole sub-pixels.
+  const int32_t o = kOne;
+  std::mt19937 rng(8);
+  for (int kind : {7, 1, 0}) {
+    std::vector<Contour> contours = {{1 * o, 10 * o, 2 * o, 10 * o, 1 * o + 512, 11 * o},
+                                     {2046 * o, 50 * o, 2047 * o + 512, 50 * o, 2047 * o, 51 * o}};
+    for (int k = 0; k < 3; ++k) {
+      Contour c = Walk(rng, 150, 120, 64, kind);
+      for (size_t i = 0; i < c.size(); i += 2) c[i] += 900 * o;
+      contours.push_back(c);
+    }
+    ExpectReferenceCoverage(contours, 2050, 64, ("bands, kind " + std::to_string(kind)).c_str());
+  }
+}
+
+TEST(CellWalk, BoundariesHalfWayBetweenSubPixelsAreRoundedAsTheReferenceRoundsThem) {
+  // Sides from row 7 across the boundary of rows 8 (where the stored edges' eight-row bands
+  // meet) whose x at the boundary, or at the one below, falls exactly half way between two
+  // sub-pixels or one part in 2 dy below it: the cases a rounding off by one gets wrong.
+  // Piled up 301 times, each cell's area counts enough to show a point off by one.
+  const int32_t o = kOne;
+  std::mt19937 rng(9);
+  std::vector<Contour> contours = {{1 * o, 0, 2 * o, 0, 1 * o + 512, 1 * o},  // the bands start at row 0
+                                   {2046 * o, 30 * o, 2047 * o + 512, 30 * o, 2047 * o, 31 * o}};
+  for (int i = 0; i < 600; ++i) {
+    const int32_t a = 1 + static_cast<int32_t>(rng() % 1023), rows = static_cast<int32_t>(rng() % 3);
+    const int32_t dy = a + rows * o + 1 + static_cast<int32_t>(rng() % 1023);
+    const int32_t t = a + (rows > 0 && rng() % 2 ? o : 0);  // the boundary looked at
+    const bool below = rng() % 2;
+    int32_t adx = 0;
+    for (int32_t k = 1 + static_cast<int32_t>(rng() % 1500); k < 4000 && adx == 0; ++k) {
+      const int64_t r = (int64_t{k} * t + dy / 2) % dy;
+      if (r == (below ? dy - 1 : 0)) adx = k;
+    }
+    if (adx == 0) continue;
+    const int32_t x = (20 + static_cast<int32_t>(rng() % 2000)) * o + static_cast<int32_t>(rng() % o), y = 8 * o - a;
+    const int32_t dir = rng() % 2 ? 1 : -1;
+    contours.push_back({x, y, x + dir * adx, y + dy, x + dir * adx + 3 * o, y + dy});
+  }
+  ExpectReferenceCoverage(contours, 2050, 40, "half way", 301);
 }
 
 }  // namespace
