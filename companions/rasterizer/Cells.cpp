@@ -361,6 +361,14 @@ inline void CellRasterizer::SmallEdge(const GridView& g, const Edge& e) {
     PieceCells(cells + g.rowCells, bits + g.rowWords, g.left, nx, 0, x2, y2 - top - kOne, sign);
     return;
   }
+  if (ey2 == ey1 + 2) {  // two boundaries, each from the formula
+    const int32_t qa = static_cast<int32_t>(num / dy), qb = static_cast<int32_t>((num + (adx << kShift)) / dy);
+    const int32_t xa = left ? x1 - qa : x1 + qa, xb = left ? x1 - qb : x1 + qb;
+    PieceCells(cells, bits, g.left, x1, y1 - top, xa, kOne, sign);
+    PieceCells(cells + g.rowCells, bits + g.rowWords, g.left, xa, 0, xb, kOne, sign);
+    PieceCells(cells + 2 * g.rowCells, bits + 2 * g.rowWords, g.left, xb, 0, x2, y2 - top - 2 * kOne, sign);
+    return;
+  }
   uint32_t q = num / dy, r = num % dy;
   const uint32_t lift = (adx << kShift) / dy, rem = (adx << kShift) % dy;
   int32_t cx = x1, fy = y1 - top;
