@@ -268,14 +268,16 @@ inline void CellRasterizer::PutCell(uint32_t* cells, Bits* bits, uint32_t c, int
   bits[c / kBits] |= Bits{cover != 0} << (c % kBits);
 }
 
-// A row piece at most kNarrow sub-pixels wide that crosses two column boundaries, cut into
-// its three cells with the arithmetic of RowLineAcross: the heights at the boundaries from
-// DivShort, as dy x run + adx / 2 <= 2^10 x 2047 + 1023 < 2^21 and adx < 2^11.
+// A row piece at most kNarrow sub-pixels wide crossing kCross (1 or 2) column boundaries,
+// cut into its cells with the arithmetic of RowLineAcross, each boundary's height from its
+// own formula (no stepping) through DivShort: dy x run + adx / 2 <= 2^10 x 2047 + 1023 <
+// 2^21 and adx < 2^11.
+template <int kCross>
 #if defined(__GNUC__)
 __attribute__((always_inline))
 #endif
-inline void CellRasterizer::ThreeCells(uint32_t* cells, Bits* bits, int32_t left, int32_t x1, int32_t fy1, int32_t x2,
-                                       int32_t fy2, int32_t sign) {
+inline void CellRasterizer::CellsAcross(uint32_t* cells, Bits* bits, int32_t left, int32_t x1, int32_t fy1, int32_t x2,
+                                        int32_t fy2, int32_t sign) {
   const int32_t ex1 = x1 >> kShift, ex2 = x2 >> kShift;
   const int32_t b1 = ex1 << kShift, b2 = ex2 << kShift;
   const bool right = x2 > x1;
@@ -283,18 +285,25 @@ inline void CellRasterizer::ThreeCells(uint32_t* cells, Bits* bits, int32_t left
   const uint32_t dy = static_cast<uint32_t>(fy2 - fy1);
   const int32_t bound = right ? b1 + kOne : b1;  // the first boundary
   const uint32_t run = static_cast<uint32_t>(right ? bound - x1 : x1 - bound);
-  const int32_t ya = fy1 + static_cast<int32_t>(DivShort(dy * run + adx / 2, adx));
-  const int32_t yb = fy1 + static_cast<int32_t>(DivShort(dy * (run + kOne) + adx / 2, adx));
-  const int32_t h0 = sign * (ya - fy1), h1 = sign * (yb - ya), h2 = sign * (fy2 - yb);
-  const uint32_t c0 = static_cast<uint32_t>(ex1 - left), c2 = static_cast<uint32_t>(ex2 - left);
+  int32_t y[kCross];
+  for (int k = 0; k < kCross; ++k) {
+    const uint32_t n = dy * (run + static_cast<uint32_t>(k) * kOne) + adx / 2;
+    y[k] = fy1 + static_cast<int32_t>(DivShort(n, adx));
+  }
+  const uint32_t c0 = static_cast<uint32_t>(ex1 - left);
+  const int32_t h0 = sign * (y[0] - fy1);
   PutCell(cells, bits, c0, h0, ((x1 - b1) + (bound - b1)) * h0);
-  PutCell(cells, bits, (c0 + c2) / 2, h1, h1 * kOne);  // crossed whole
-  PutCell(cells, bits, c2, h2, ((right ? 0 : kOne) + (x2 - b2)) * h2);
+  for (int k = 1; k < kCross; ++k) {  // cells crossed whole
+    const int32_t h = sign * (y[k] - y[k - 1]);
+    PutCell(cells, bits, right ? c0 + static_cast<uint32_t>(k) : c0 - static_cast<uint32_t>(k), h, h * kOne);
+  }
+  const int32_t hl = sign * (fy2 - y[kCross - 1]);
+  PutCell(cells, bits, static_cast<uint32_t>(ex2 - left), hl, ((right ? 0 : kOne) + (x2 - b2)) * hl);
 }
 
 // RowLine for a row of the grid given by its cells and bits (the grid's left column
-// `left`), with the grid in registers: a piece inside one cell, or crossing one column
-// boundary, is cut here; longer pieces go on in RowLineAcross.
+// `left`), with the grid in registers: a piece inside one cell, or at most kNarrow wide,
+// is cut here; wider pieces go on in RowLineAcross.
 #if defined(__GNUC__)
 __attribute__((always_inline))
 #endif
@@ -310,18 +319,12 @@ inline void CellRasterizer::PieceCells(uint32_t* cells, Bits* bits, int32_t left
   }
   const bool right = x2 > x1;
   const uint32_t adx = static_cast<uint32_t>(right ? x2 - x1 : x1 - x2);
-  if ((right ? ex2 - ex1 : ex1 - ex2) == 1 && adx <= kNarrow) {
-    // One boundary; dy x run + adx / 2 < 2^10 x 2^11 = 2^21 and adx < 2^11, DivShort's range.
-    const int32_t bound = right ? b1 + kOne : b1, b2 = ex2 << kShift;
-    const uint32_t run = static_cast<uint32_t>(right ? bound - x1 : x1 - bound);
-    const int32_t yb = fy1 + static_cast<int32_t>(DivShort(static_cast<uint32_t>(fy2 - fy1) * run + adx / 2, adx));
-    const int32_t h1 = sign * (yb - fy1), h2 = sign * (fy2 - yb);
-    PutCell(cells, bits, c1, h1, ((x1 - b1) + (bound - b1)) * h1);
-    PutCell(cells, bits, static_cast<uint32_t>(ex2 - left), h2, ((bound - b2) + (x2 - b2)) * h2);
-    return;
-  }
-  if ((right ? ex2 - ex1 : ex1 - ex2) == 2 && adx <= kNarrow) {
-    ThreeCells(cells, bits, left, x1, fy1, x2, fy2, sign);
+  const int32_t across = right ? ex2 - ex1 : ex1 - ex2;
+  if (adx <= kNarrow) {  // at most two boundaries
+    if (across == 1)
+      CellsAcross<1>(cells, bits, left, x1, fy1, x2, fy2, sign);
+    else
+      CellsAcross<2>(cells, bits, left, x1, fy1, x2, fy2, sign);
     return;
   }
   RowLineAcross(cells, bits, left, x1, fy1, x2, fy2, sign);

@@ -150,8 +150,9 @@ private:
   GridView View() const;
   // The walk of small edges with the grid in registers (Cells.cpp).
   static void PutCell(uint32_t* cells, Bits* bits, uint32_t c, int32_t cover, int32_t area);
-  static void ThreeCells(uint32_t* cells, Bits* bits, int32_t left, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2,
-                         int32_t sign);
+  template <int kCross>
+  static void CellsAcross(uint32_t* cells, Bits* bits, int32_t left, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2,
+                          int32_t sign);
   static void PieceCells(uint32_t* cells, Bits* bits, int32_t left, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2,
                          int32_t sign);
   static bool IsSmall(const Edge& e);
