@@ -372,28 +372,12 @@ inline void CellRasterizer::SmallEdge(const GridView& g, const Edge& e) {
     PieceCells(cells + 2 * g.rowCells, bits + 2 * g.rowWords, g.left, xb, 0, x2, y2 - top - 2 * kOne, sign);
     return;
   }
-  uint32_t q = num / dy, r = num % dy;
-  const uint32_t lift = (adx << kShift) / dy, rem = (adx << kShift) % dy;
-  int32_t cx = x1, fy = y1 - top;
-  for (int32_t ey = ey1; ey < ey2; ++ey) {
-    const int32_t nx = left ? x1 - static_cast<int32_t>(q) : x1 + static_cast<int32_t>(q);
-    PieceCells(cells, bits, g.left, cx, fy, nx, kOne, sign);
-    // The carry without a branch: on a long edge it comes at no pattern a predictor learns.
-    r += rem;
-    const uint32_t carry = r >= dy;
-    q += lift + carry;
-    r -= carry ? dy : 0;
-    cx = nx;
-    fy = 0;
-    cells += g.rowCells;
-    bits += g.rowWords;
-  }
-  PieceCells(cells, bits, g.left, cx, fy, x2, y2 - (ey2 << kShift), sign);
+  SmallRows(g, e, ey1, ey2);
 }
 
-// Rows from..to of a small edge (IsSmall) that enters or leaves the band part way: where
-// it enters, its x and the boundary below come from the formula of EdgeRows in 64 bits,
-// the rows inside are stepped as in SmallEdge.
+// Rows from..to of a small edge (IsSmall), the rows crossed whole stepped exactly from the
+// boundary below row `from`. An edge entering the band part way gets its x there, and that
+// boundary, from the formula of EdgeRows in 64 bits.
 void CellRasterizer::SmallRows(const GridView& g, const Edge& e, int32_t from, int32_t to) {
   const int32_t x1 = e.x1, y1 = e.y1, x2 = e.x2, y2 = e.y2, sign = e.sign;
   const int32_t ey1 = y1 >> kShift, ey2 = (y2 - 1) >> kShift;
@@ -424,6 +408,7 @@ void CellRasterizer::SmallRows(const GridView& g, const Edge& e, int32_t from, i
   for (; ey <= full; ++ey) {
     const int32_t nx = left ? x1 - static_cast<int32_t>(q) : x1 + static_cast<int32_t>(q);
     PieceCells(cells, bits, g.left, cx, fy, nx, kOne, sign);
+    // The carry without a branch: on a long edge it comes at no pattern a predictor learns.
     r += rem;
     const uint32_t carry = r >= dy;
     q += lift + carry;
