@@ -378,7 +378,10 @@ inline void CellRasterizer::SmallEdge(const GridView& g, const Edge& e) {
 // Rows from..to of a small edge (IsSmall), the rows crossed whole stepped exactly from the
 // boundary below row `from`. An edge entering the band part way gets its x there, and that
 // boundary, from the formula of EdgeRows in 64 bits.
-void CellRasterizer::SmallRows(const GridView& g, const Edge& e, int32_t from, int32_t to) {
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void CellRasterizer::SmallRows(const GridView& g, const Edge& e, int32_t from, int32_t to) {
   const int32_t x1 = e.x1, y1 = e.y1, x2 = e.x2, y2 = e.y2, sign = e.sign;
   const int32_t ey1 = y1 >> kShift, ey2 = (y2 - 1) >> kShift;
   const bool left = x2 < x1;
