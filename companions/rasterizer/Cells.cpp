@@ -18,6 +18,8 @@ namespace vantor::raster {
 namespace {
 
 constexpr int32_t kDefaultClip = 1 << 15;  // the clip box before SetClipBox
+// Row pieces at most this many sub-pixels wide cross at most two column boundaries.
+constexpr uint32_t kNarrow = 2047;
 
 // Rounded a * b / c for c > 0 (the products stay far inside 64 bits).
 inline int64_t MulDivRound(int64_t a, int64_t b, int64_t c) {
@@ -105,11 +107,14 @@ inline void CellRasterizer::RowLine(const GridRow& row, int32_t x1, int32_t fy1,
     AddCell(row, ex1, sign * dy, ((x1 - base) + (x2 - base)) * (sign * dy));
     return;
   }
-  RowLineAcross(row, x1, fy1, x2, fy2, sign);
+  RowLineAcross(row.cells, row.bits, gridLeft_, x1, fy1, x2, fy2, sign);
 }
 
-void CellRasterizer::RowLineAcross(const GridRow& row, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2,
-                                   int32_t sign) {
+void CellRasterizer::RowLineAcross(uint32_t* cells, Bits* bits, int32_t left, int32_t x1, int32_t fy1, int32_t x2,
+                                   int32_t fy2, int32_t sign) {
+  auto AddCell = [&](int32_t ex, int32_t cover, int32_t area) {
+    PutCell(cells, bits, static_cast<uint32_t>(ex - left), cover, area);
+  };
   const int32_t dy = fy2 - fy1;
   const int32_t ex1 = x1 >> kShift, ex2 = x2 >> kShift;
   // Crosses column boundaries: walk the cells from x1 towards x2. The height at each
@@ -125,43 +130,42 @@ void CellRasterizer::RowLineAcross(const GridRow& row, int32_t x1, int32_t fy1, 
     const int32_t xb = right ? (ex2 << kShift) : (ex1 << kShift);
     const int32_t yb = fy1 + static_cast<int32_t>(num / adx);
     const int32_t b1 = ex1 << kShift, b2 = ex2 << kShift;
-    if (yb != fy1) AddCell(row, ex1, sign * (yb - fy1), ((x1 - b1) + (xb - b1)) * (sign * (yb - fy1)));
-    if (fy2 != yb) AddCell(row, ex2, sign * (fy2 - yb), ((xb - b2) + (x2 - b2)) * (sign * (fy2 - yb)));
+    if (yb != fy1) AddCell(ex1, sign * (yb - fy1), ((x1 - b1) + (xb - b1)) * (sign * (yb - fy1)));
+    if (fy2 != yb) AddCell(ex2, sign * (fy2 - yb), ((xb - b2) + (x2 - b2)) * (sign * (fy2 - yb)));
     return;
   }
   uint32_t q = num / adx, r = num % adx;
   const uint32_t lift = (static_cast<uint32_t>(dy) << kShift) / adx;
   const uint32_t rem = (static_cast<uint32_t>(dy) << kShift) % adx;
-  // The height at the next boundary, stepped exactly.
+  // The height at the next boundary, stepped exactly (the carry without a branch: it comes
+  // at no pattern a predictor learns). A cell of no height adds nothing and stays untouched.
   auto next = [&] {
     const int32_t yb = fy1 + static_cast<int32_t>(q);
-    q += lift;
     r += rem;
-    if (r >= adx) {
-      r -= adx;
-      ++q;
-    }
+    const uint32_t carry = r >= adx;
+    q += lift + carry;
+    r -= carry ? adx : 0;
     return yb;
   };
   // The first cell, from x1 to its boundary.
   int32_t ya = next();
   {
     const int32_t b1 = ex1 << kShift, xb = right ? b1 + kOne : b1;
-    const int32_t h = ya - fy1;
-    if (h != 0) AddCell(row, ex1, sign * h, ((x1 - b1) + (xb - b1)) * (sign * h));
+    const int32_t h = sign * (ya - fy1);
+    AddCell(ex1, h, ((x1 - b1) + (xb - b1)) * h);
   }
   // Cells crossed whole: their two edges sum to one pixel, so the area is cover x kOne.
   int32_t ex = ex1 + step;
   for (; ex != ex2; ex += step) {
     const int32_t yb = next();
     const int32_t cover = sign * (yb - ya);
-    if (cover != 0) AddCell(row, ex, cover, cover * kOne);
+    AddCell(ex, cover, cover * kOne);
     ya = yb;
   }
   // The last cell, from its boundary to x2.
   const int32_t b2 = ex2 << kShift, xa = right ? b2 : b2 + kOne;
-  const int32_t h = fy2 - ya;
-  if (h != 0) AddCell(row, ex2, sign * h, ((xa - b2) + (x2 - b2)) * (sign * h));
+  const int32_t h = sign * (fy2 - ya);
+  AddCell(ex2, h, ((xa - b2) + (x2 - b2)) * h);
 }
 
 CellRasterizer::GridView CellRasterizer::View() const {
@@ -253,6 +257,173 @@ inline void CellRasterizer::ShortEdge(const GridView& g, const Edge& e) {
   ShortPiece(g, ey2, nx, 0, x2, y2 - top2, e.sign);
 }
 
+// Adds a cell's cover and area to column c of a grid row; its touched bit is set when it
+// gets a height (a cell of no height is not touched, as with AddCell never called).
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void CellRasterizer::PutCell(uint32_t* cells, Bits* bits, uint32_t c, int32_t cover, int32_t area) {
+  cells[2 * c] += static_cast<uint32_t>(cover);
+  cells[2 * c + 1] += static_cast<uint32_t>(area);
+  bits[c / kBits] |= Bits{cover != 0} << (c % kBits);
+}
+
+// A row piece at most kNarrow sub-pixels wide crossing kCross (1 or 2) column boundaries,
+// cut into its cells with the arithmetic of RowLineAcross, each boundary's height from its
+// own formula (no stepping) through DivShort: dy x run + adx / 2 <= 2^10 x 2047 + 1023 <
+// 2^21 and adx < 2^11.
+template <int kCross>
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void CellRasterizer::CellsAcross(uint32_t* cells, Bits* bits, int32_t left, int32_t x1, int32_t fy1, int32_t x2,
+                                        int32_t fy2, int32_t sign) {
+  const int32_t ex1 = x1 >> kShift, ex2 = x2 >> kShift;
+  const int32_t b1 = ex1 << kShift, b2 = ex2 << kShift;
+  const bool right = x2 > x1;
+  const uint32_t adx = static_cast<uint32_t>(right ? x2 - x1 : x1 - x2);
+  const uint32_t dy = static_cast<uint32_t>(fy2 - fy1);
+  const int32_t bound = right ? b1 + kOne : b1;  // the first boundary
+  const uint32_t run = static_cast<uint32_t>(right ? bound - x1 : x1 - bound);
+  int32_t y[kCross];
+  for (int k = 0; k < kCross; ++k) {
+    const uint32_t n = dy * (run + static_cast<uint32_t>(k) * kOne) + adx / 2;
+    y[k] = fy1 + static_cast<int32_t>(DivShort(n, adx));
+  }
+  const uint32_t c0 = static_cast<uint32_t>(ex1 - left);
+  const int32_t h0 = sign * (y[0] - fy1);
+  PutCell(cells, bits, c0, h0, ((x1 - b1) + (bound - b1)) * h0);
+  for (int k = 1; k < kCross; ++k) {  // cells crossed whole
+    const int32_t h = sign * (y[k] - y[k - 1]);
+    PutCell(cells, bits, right ? c0 + static_cast<uint32_t>(k) : c0 - static_cast<uint32_t>(k), h, h * kOne);
+  }
+  const int32_t hl = sign * (fy2 - y[kCross - 1]);
+  PutCell(cells, bits, static_cast<uint32_t>(ex2 - left), hl, ((right ? 0 : kOne) + (x2 - b2)) * hl);
+}
+
+// RowLine for a row of the grid given by its cells and bits (the grid's left column
+// `left`), with the grid in registers: a piece inside one cell, or at most kNarrow wide,
+// is cut here; wider pieces go on in RowLineAcross.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void CellRasterizer::PieceCells(uint32_t* cells, Bits* bits, int32_t left, int32_t x1, int32_t fy1, int32_t x2,
+                                       int32_t fy2, int32_t sign) {
+  const int32_t ex1 = x1 >> kShift, ex2 = x2 >> kShift;
+  const int32_t b1 = ex1 << kShift;
+  const uint32_t c1 = static_cast<uint32_t>(ex1 - left);
+  if (ex1 == ex2) {
+    const int32_t h = sign * (fy2 - fy1);
+    PutCell(cells, bits, c1, h, ((x1 - b1) + (x2 - b1)) * h);
+    return;
+  }
+  const bool right = x2 > x1;
+  const uint32_t adx = static_cast<uint32_t>(right ? x2 - x1 : x1 - x2);
+  const int32_t across = right ? ex2 - ex1 : ex1 - ex2;
+  if (adx <= kNarrow) {  // at most two boundaries
+    if (across == 1)
+      CellsAcross<1>(cells, bits, left, x1, fy1, x2, fy2, sign);
+    else
+      CellsAcross<2>(cells, bits, left, x1, fy1, x2, fy2, sign);
+    return;
+  }
+  RowLineAcross(cells, bits, left, x1, fy1, x2, fy2, sign);
+}
+
+// Under 2^20 sub-pixels wide and high (a thousand pixels). Coordinates stay within
+// +-2^30, so the differences are exact in unsigned 32 bits.
+inline bool CellRasterizer::IsSmall(const Edge& e) {
+  const uint32_t dx = static_cast<uint32_t>(e.x2) - static_cast<uint32_t>(e.x1);
+  return dx + (1u << 20) - 1 < (2u << 20) - 1 && static_cast<uint32_t>(e.y2) - static_cast<uint32_t>(e.y1) < (1u << 20);
+}
+
+// An edge under 2^20 sub-pixels wide and high whose rows are all in the grid, cut as
+// EdgeRows does with the grid in registers and the arithmetic in 32 bits: the boundary
+// below the first row has |dx| x (at most 2^10) + dy / 2 < 2^30.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void CellRasterizer::SmallEdge(const GridView& g, const Edge& e) {
+  const int32_t x1 = e.x1, y1 = e.y1, x2 = e.x2, y2 = e.y2, sign = e.sign;
+  const int32_t ey1 = y1 >> kShift, ey2 = (y2 - 1) >> kShift;
+  const int32_t top = ey1 << kShift;
+  const size_t row = static_cast<size_t>(ey1 - g.top);
+  uint32_t* cells = g.cells + row * g.rowCells;
+  Bits* bits = g.bits + row * g.rowWords;
+  if (ey1 == ey2) {
+    PieceCells(cells, bits, g.left, x1, y1 - top, x2, y2 - top, sign);
+    return;
+  }
+  const bool left = x2 < x1;
+  const uint32_t adx = static_cast<uint32_t>(left ? x1 - x2 : x2 - x1), dy = static_cast<uint32_t>(y2 - y1);
+  const uint32_t num = adx * static_cast<uint32_t>(top + kOne - y1) + dy / 2;
+  if (ey2 == ey1 + 1) {  // the common short edge: one division
+    const int32_t q = static_cast<int32_t>(num / dy);
+    const int32_t nx = left ? x1 - q : x1 + q;
+    PieceCells(cells, bits, g.left, x1, y1 - top, nx, kOne, sign);
+    PieceCells(cells + g.rowCells, bits + g.rowWords, g.left, nx, 0, x2, y2 - top - kOne, sign);
+    return;
+  }
+  if (ey2 == ey1 + 2) {  // two boundaries, each from the formula
+    const int32_t qa = static_cast<int32_t>(num / dy), qb = static_cast<int32_t>((num + (adx << kShift)) / dy);
+    const int32_t xa = left ? x1 - qa : x1 + qa, xb = left ? x1 - qb : x1 + qb;
+    PieceCells(cells, bits, g.left, x1, y1 - top, xa, kOne, sign);
+    PieceCells(cells + g.rowCells, bits + g.rowWords, g.left, xa, 0, xb, kOne, sign);
+    PieceCells(cells + 2 * g.rowCells, bits + 2 * g.rowWords, g.left, xb, 0, x2, y2 - top - 2 * kOne, sign);
+    return;
+  }
+  SmallRows(g, e, ey1, ey2);
+}
+
+// Rows from..to of a small edge (IsSmall), the rows crossed whole stepped exactly from the
+// boundary below row `from`. An edge entering the band part way gets its x there, and that
+// boundary, from the formula of EdgeRows in 64 bits.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void CellRasterizer::SmallRows(const GridView& g, const Edge& e, int32_t from, int32_t to) {
+  const int32_t x1 = e.x1, y1 = e.y1, x2 = e.x2, y2 = e.y2, sign = e.sign;
+  const int32_t ey1 = y1 >> kShift, ey2 = (y2 - 1) >> kShift;
+  const bool left = x2 < x1;
+  const uint32_t adx = static_cast<uint32_t>(left ? x1 - x2 : x2 - x1), dy = static_cast<uint32_t>(y2 - y1);
+  const int32_t top = from << kShift;
+  int32_t cx = x1, fy = y1 - top;
+  uint32_t q, r;
+  if (from == ey1) {
+    const uint32_t num = adx * static_cast<uint32_t>(top + kOne - y1) + dy / 2;
+    q = num / dy;
+    r = num % dy;
+  } else {
+    const uint64_t t = static_cast<uint64_t>(top - y1);
+    const int32_t enter = static_cast<int32_t>((adx * t + dy / 2) / dy);
+    cx = left ? x1 - enter : x1 + enter;
+    fy = 0;
+    const uint64_t num = adx * (t + kOne) + dy / 2;
+    q = static_cast<uint32_t>(num / dy);
+    r = static_cast<uint32_t>(num % dy);
+  }
+  const uint32_t lift = (adx << kShift) / dy, rem = (adx << kShift) % dy;
+  const size_t row = static_cast<size_t>(from - g.top);
+  uint32_t* cells = g.cells + row * g.rowCells;
+  Bits* bits = g.bits + row * g.rowWords;
+  const int32_t full = std::min(to, ey2 - 1);  // rows left through their lower boundary
+  int32_t ey = from;
+  for (; ey <= full; ++ey) {
+    const int32_t nx = left ? x1 - static_cast<int32_t>(q) : x1 + static_cast<int32_t>(q);
+    PieceCells(cells, bits, g.left, cx, fy, nx, kOne, sign);
+    // The carry without a branch: on a long edge it comes at no pattern a predictor learns.
+    r += rem;
+    const uint32_t carry = r >= dy;
+    q += lift + carry;
+    r -= carry ? dy : 0;
+    cx = nx;
+    fy = 0;
+    cells += g.rowCells;
+    bits += g.rowWords;
+  }
+  if (ey == ey2 && ey <= to) PieceCells(cells, bits, g.left, cx, fy, x2, y2 - (ey2 << kShift), sign);
+}
+
 // Rows firstRow..lastRow of a canonical edge (y1 < y2) inside the clip, cut at every row
 // boundary. The x at the boundary above row ey is x1 + round(dx x (ey - y1) / dy) (rounded
 // away from zero at halves, so the result does not depend on the sign of dx); it is
@@ -266,6 +437,13 @@ void CellRasterizer::EdgeRows(const Edge& e, int32_t firstRow, int32_t lastRow) 
     return;
   }
   const int32_t from = std::max(ey1, firstRow), to = std::min(ey2, lastRow);
+  if (IsSmall(e) && !extents_) {
+    if (from == ey1 && to == ey2)
+      SmallEdge(View(), e);
+    else
+      SmallRows(View(), e, from, to);
+    return;
+  }
   const int64_t dx = static_cast<int64_t>(x2) - x1, dy = static_cast<int64_t>(y2) - y1;
   const int64_t adx = dx < 0 ? -dx : dx;
   const int32_t xs = dx < 0 ? -1 : 1;
@@ -345,6 +523,10 @@ inline void CellRasterizer::AddEdgeCut(const Edge& e) {
   if (ey1 == (e.y2 - 1) >> kShift) {
     const int32_t top = ey1 << kShift;
     RowLine(RowOf(ey1), e.x1, e.y1 - top, e.x2, e.y2 - top, e.sign);
+    return;
+  }
+  if (IsSmall(e) && !extents_) {
+    SmallEdge(View(), e);
     return;
   }
   EdgeRows(e, minY_, maxY_);

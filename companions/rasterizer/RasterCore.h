@@ -136,7 +136,8 @@ private:
   };
   GridRow RowOf(int32_t ey);
   void RowLine(const GridRow& row, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2, int32_t sign);
-  void RowLineAcross(const GridRow& row, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2, int32_t sign);
+  static void RowLineAcross(uint32_t* cells, Bits* bits, int32_t left, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2,
+                            int32_t sign);
   void EdgeRows(const Edge& e, int32_t firstRow, int32_t lastRow);
   // The grid as the short-edge path sees it: copied once per shape, so that it stays in
   // registers while cells are written.
@@ -147,6 +148,16 @@ private:
     size_t rowCells, rowWords;  // per row: 2 x width, bitWords_
   };
   GridView View() const;
+  // The walk of small edges with the grid in registers (Cells.cpp).
+  static void PutCell(uint32_t* cells, Bits* bits, uint32_t c, int32_t cover, int32_t area);
+  template <int kCross>
+  static void CellsAcross(uint32_t* cells, Bits* bits, int32_t left, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2,
+                          int32_t sign);
+  static void PieceCells(uint32_t* cells, Bits* bits, int32_t left, int32_t x1, int32_t fy1, int32_t x2, int32_t fy2,
+                         int32_t sign);
+  static bool IsSmall(const Edge& e);
+  static void SmallEdge(const GridView& g, const Edge& e);
+  static void SmallRows(const GridView& g, const Edge& e, int32_t from, int32_t to);
   static bool IsShort(const Edge& e);
   static void ShortEdge(const GridView& g, const Edge& e);
   template <bool branchFree> void AddSide(const GridView& g, const Edge& e);
