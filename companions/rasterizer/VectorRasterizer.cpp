@@ -16,18 +16,25 @@ namespace {
 
 constexpr double kDeviceTolerance = 1.0 / 256;  // pixels, before the resolution scale
 
-// Device points of a contour in sub-pixel units: CellRasterizer::ToSub of m(p), x and y of
-// a point side by side in one register where SSE2 is there (the same products, sums,
-// clamps and rounding as the scalar form, lane by lane).
-void ToDevice(const Affine& m, const Vec2* p, size_t n, int32_t* out) {
 #ifdef __SSE2__
-  const __m128d ab = _mm_setr_pd(m.a, m.b), cd = _mm_setr_pd(m.c, m.d), ef = _mm_setr_pd(m.e, m.f);
-  const __m128d one = _mm_set1_pd(CellRasterizer::kOne);
-  const __m128d lim = _mm_set1_pd(static_cast<double>(CellRasterizer::kLimit) * CellRasterizer::kOne);
-  const __m128d neglim = _mm_sub_pd(_mm_setzero_pd(), lim), half = _mm_set1_pd(0.5);
-  const bool moveOnly = m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1;
-  for (size_t i = 0; i < n; ++i) {
-    const __m128d q = _mm_loadu_pd(&p[i].x);
+// CellRasterizer::ToSub of m(p) for a point in a register, x and y side by side (the same
+// products, sums, clamps and rounding as the scalar form, lane by lane); the two results
+// in the low half.
+struct DeviceMap {
+  __m128d ab, cd, ef, one, lim, neglim, half;
+  bool moveOnly;
+
+  explicit DeviceMap(const Affine& m)
+      : ab(_mm_setr_pd(m.a, m.b)),
+        cd(_mm_setr_pd(m.c, m.d)),
+        ef(_mm_setr_pd(m.e, m.f)),
+        one(_mm_set1_pd(CellRasterizer::kOne)),
+        lim(_mm_set1_pd(static_cast<double>(CellRasterizer::kLimit) * CellRasterizer::kOne)),
+        neglim(_mm_sub_pd(_mm_setzero_pd(), lim)),
+        half(_mm_set1_pd(0.5)),
+        moveOnly(m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1) {}
+
+  __m128i operator()(__m128d q) const {
     // x + e is what the full product gives when a = d = 1 and b = c = 0.
     const __m128d d = moveOnly ? _mm_add_pd(q, ef)
                                : _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_unpacklo_pd(q, q), ab),
@@ -41,9 +48,16 @@ void ToDevice(const Affine& m, const Vec2* p, size_t n, int32_t* out) {
     __m128i v = _mm_cvttpd_epi32(t);
     const __m128i up = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(v), t)), 0x08);
     v = _mm_add_epi32(v, up);
-    v = _mm_andnot_si128(_mm_shuffle_epi32(_mm_castpd_si128(nan), 0x08), v);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * i), v);
+    return _mm_andnot_si128(_mm_shuffle_epi32(_mm_castpd_si128(nan), 0x08), v);
   }
+};
+#endif
+
+// Device points of a contour in sub-pixel units: CellRasterizer::ToSub of m(p).
+void ToDevice(const Affine& m, const Vec2* p, size_t n, int32_t* out) {
+#ifdef __SSE2__
+  const DeviceMap map(m);
+  for (size_t i = 0; i < n; ++i) _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * i), map(_mm_loadu_pd(&p[i].x)));
 #else
   for (size_t i = 0; i < n; ++i) {
     const Vec2 d = m.Apply(p[i]);
@@ -52,6 +66,34 @@ void ToDevice(const Affine& m, const Vec2* p, size_t n, int32_t* out) {
   }
 #endif
 }
+
+#ifdef __SSE2__
+// The device points of FlattenEllipse's polygon made as the recurrence steps (the same
+// doubles as that polygon through ToDevice), the serial steps overlapping the mapping; the
+// smallest and largest x, y go into lo and hi. The recurrence keeps (c, s) and (s, c) side
+// by side: (s, c) steps as (s cs + c sn, c cs + s (-sn)), lane for lane the products and
+// sums of (c, s), without waiting for a shuffle.
+void EllipseToDevice(const Affine& m, double cx, double cy, const EllipseChords& e, int32_t* out, __m128i& lo,
+                     __m128i& hi) {
+  const DeviceMap map(m);
+  const __m128d centre = _mm_setr_pd(cx, cy), radii = _mm_setr_pd(e.kx, e.ky);
+  const __m128d cos2 = _mm_set1_pd(e.cs), sin2 = _mm_setr_pd(-e.sn, e.sn), sin2r = _mm_setr_pd(e.sn, -e.sn);
+  __m128d v = _mm_setr_pd(1, 0), w = _mm_setr_pd(0, 1);
+  __m128i mn = lo, mx = hi;
+  for (int i = 0; i < e.n; ++i) {
+    const __m128i d = map(_mm_add_pd(centre, _mm_mul_pd(radii, v)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * i), d);
+    const __m128d nv = _mm_add_pd(_mm_mul_pd(v, cos2), _mm_mul_pd(w, sin2));
+    w = _mm_add_pd(_mm_mul_pd(w, cos2), _mm_mul_pd(v, sin2r));
+    v = nv;
+    const __m128i below = _mm_cmpgt_epi32(mn, d), above = _mm_cmpgt_epi32(d, mx);
+    mn = _mm_or_si128(_mm_and_si128(below, d), _mm_andnot_si128(below, mn));
+    mx = _mm_or_si128(_mm_and_si128(above, d), _mm_andnot_si128(above, mx));
+  }
+  lo = mn;
+  hi = mx;
+}
+#endif
 
 // A run of one to four pixels with per-pixel coverages (the bytes of `four` from the lowest)
 // as one four-pixel step when the row has room for it (SSE2): the coverages past the run
@@ -246,6 +288,39 @@ void VectorRasterizer::Fill(const std::vector<Contour>& contours, const Paint& p
   Render(paint, rule);
 }
 
+// A path of whole ellipses filled without its polygons in user units: Fill of what
+// Flatten makes of it, the points made in device units straight away.
+bool VectorRasterizer::FillEllipses(const Paint& paint) {
+#ifdef __SSE2__
+  const double tol = UserTolerance() * 0.8;  // as Flatten's for ellipses
+  xy_.clear();
+  ends_.clear();
+  __m128i lo = _mm_set1_epi32(INT32_MAX), hi = _mm_set1_epi32(INT32_MIN);
+  const bool ellipses = path_.ForEachEllipse([&](double cx, double cy, double rx, double ry, int direction) {
+    const EllipseChords e = EllipseChordsFor(rx, ry, direction, tol);
+    const size_t at = xy_.size();
+    xy_.resize(at + 2 * static_cast<size_t>(e.n));
+    EllipseToDevice(m_, cx, cy, e, xy_.data() + at, lo, hi);
+    ends_.push_back(static_cast<uint32_t>(xy_.size() / 2));
+  });
+  if (!ellipses) return false;
+  int l = std::max(clipL_, 0), t = std::max(clipT_, 0);
+  int r = std::min(clipR_, width_), b = std::min(clipB_, height_);
+  if (l >= r || t >= b) return true;
+  cells_.SetClipBox(l, t, r, b);
+  alignas(16) int32_t box[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(box), lo);
+  _mm_store_si128(reinterpret_cast<__m128i*>(box + 4), hi);
+  cells_.SetPointsBox(xy_.data(), static_cast<uint32_t>(xy_.size() / 2), box[0], box[1], box[4], box[5]);
+  Render(paint, FillRule::NonZero);
+  cells_.ClearPointsBox();
+  return true;
+#else
+  (void)paint;
+  return false;
+#endif
+}
+
 void VectorRasterizer::Render(const Paint& paint, FillRule rule) {
   // A gradient of zero length or radius is one colour of its ramp: drawn as a solid one.
   const bool solid = paint.kind == PaintKind::Solid || paint.degenerate;
@@ -308,6 +383,7 @@ void VectorRasterizer::Stroke(const std::vector<Contour>& contours, const Stroke
 
 void VectorRasterizer::DrawPath(int mode) {
   if (!pixels_ || path_.Empty()) return;
+  if (mode == 0 && FillEllipses(paints_[1])) return;
   pool_.GiveBack(flat_);
   path_.Flatten(UserTolerance(), flat_, &pool_);
   switch (mode) {
