@@ -18,8 +18,8 @@ constexpr double kDeviceTolerance = 1.0 / 256;  // pixels, before the resolution
 
 #ifdef __SSE2__
 // CellRasterizer::ToSub of m(p) for a point in a register, x and y side by side (the same
-// products, sums, clamps and rounding as the scalar form, lane by lane); the two results
-// in the low half.
+// products, sums, clamps and rounding as the scalar form, lane by lane): Map gives the
+// clamped sub-pixel value plus a half, Round the two results in the low half.
 struct DeviceMap {
   __m128d ab, cd, ef, one, lim, neglim, half;
   bool moveOnly;
@@ -34,21 +34,31 @@ struct DeviceMap {
         half(_mm_set1_pd(0.5)),
         moveOnly(m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1) {}
 
-  __m128i operator()(__m128d q) const {
+  // `nan` gets the lanes whose product is not a number.
+  template <bool move> __m128d Map(__m128d q, __m128d& nan) const {
     // x + e is what the full product gives when a = d = 1 and b = c = 0.
-    const __m128d d = moveOnly ? _mm_add_pd(q, ef)
-                               : _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_unpacklo_pd(q, q), ab),
-                                                       _mm_mul_pd(_mm_unpackhi_pd(q, q), cd)),
-                                            ef);
+    const __m128d d = move ? _mm_add_pd(q, ef)
+                           : _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_unpacklo_pd(q, q), ab),
+                                                   _mm_mul_pd(_mm_unpackhi_pd(q, q), cd)),
+                                        ef);
     const __m128d s = _mm_mul_pd(d, one);
-    const __m128d nan = _mm_cmpunord_pd(s, s);
-    const __m128d t = _mm_add_pd(_mm_min_pd(_mm_max_pd(s, neglim), lim), half);
-    // Toward zero, then one down where that went up; NaN gives 0. (The 64-bit lane masks
-    // are narrowed to the two 32-bit results.)
+    nan = _mm_cmpunord_pd(s, s);
+    return _mm_add_pd(_mm_min_pd(_mm_max_pd(s, neglim), lim), half);
+  }
+
+  // Toward zero, then one down where that went up (so rounded down, in order with t); NaN
+  // gives 0. (The 64-bit lane masks are narrowed to the two 32-bit results.)
+  static __m128i Round(__m128d t, __m128d nan) {
     __m128i v = _mm_cvttpd_epi32(t);
     const __m128i up = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(v), t)), 0x08);
     v = _mm_add_epi32(v, up);
     return _mm_andnot_si128(_mm_shuffle_epi32(_mm_castpd_si128(nan), 0x08), v);
+  }
+
+  __m128i operator()(__m128d q) const {
+    __m128d nan;
+    const __m128d t = moveOnly ? Map<true>(q, nan) : Map<false>(q, nan);
+    return Round(t, nan);
   }
 };
 #endif
@@ -69,29 +79,32 @@ void ToDevice(const Affine& m, const Vec2* p, size_t n, int32_t* out) {
 
 #ifdef __SSE2__
 // The device points of FlattenEllipse's polygon made as the recurrence steps (the same
-// doubles as that polygon through ToDevice), the serial steps overlapping the mapping; the
-// smallest and largest x, y go into lo and hi. The recurrence keeps (c, s) and (s, c) side
-// by side: (s, c) steps as (s cs + c sn, c cs + s (-sn)), lane for lane the products and
-// sums of (c, s), without waiting for a shuffle.
-void EllipseToDevice(const Affine& m, double cx, double cy, const EllipseChords& e, int32_t* out, __m128i& lo,
-                     __m128i& hi) {
-  const DeviceMap map(m);
+// doubles as that polygon through ToDevice), the serial steps overlapping the mapping. The
+// recurrence keeps (c, s) and (s, c) side by side: (s, c) steps as (s cs + c sn,
+// c cs + s (-sn)), lane for lane the products and sums of (c, s), without waiting for a
+// shuffle. lo and hi take the smallest and largest values before rounding (rounding keeps
+// their order), nan whether any point was not a number.
+template <bool move>
+void EllipseToDevice(const DeviceMap& map, double cx, double cy, const EllipseChords& e, int32_t* out, __m128d& lo,
+                     __m128d& hi, __m128d& nan) {
   const __m128d centre = _mm_setr_pd(cx, cy), radii = _mm_setr_pd(e.kx, e.ky);
   const __m128d cos2 = _mm_set1_pd(e.cs), sin2 = _mm_setr_pd(-e.sn, e.sn), sin2r = _mm_setr_pd(e.sn, -e.sn);
   __m128d v = _mm_setr_pd(1, 0), w = _mm_setr_pd(0, 1);
-  __m128i mn = lo, mx = hi;
+  __m128d mn = lo, mx = hi, bad = nan;
   for (int i = 0; i < e.n; ++i) {
-    const __m128i d = map(_mm_add_pd(centre, _mm_mul_pd(radii, v)));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * i), d);
+    __m128d isNan;
+    const __m128d t = map.Map<move>(_mm_add_pd(centre, _mm_mul_pd(radii, v)), isNan);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * i), DeviceMap::Round(t, isNan));
     const __m128d nv = _mm_add_pd(_mm_mul_pd(v, cos2), _mm_mul_pd(w, sin2));
     w = _mm_add_pd(_mm_mul_pd(w, cos2), _mm_mul_pd(v, sin2r));
     v = nv;
-    const __m128i below = _mm_cmpgt_epi32(mn, d), above = _mm_cmpgt_epi32(d, mx);
-    mn = _mm_or_si128(_mm_and_si128(below, d), _mm_andnot_si128(below, mn));
-    mx = _mm_or_si128(_mm_and_si128(above, d), _mm_andnot_si128(above, mx));
+    mn = _mm_min_pd(mn, t);
+    mx = _mm_max_pd(mx, t);
+    bad = _mm_or_pd(bad, isNan);
   }
   lo = mn;
   hi = mx;
+  nan = bad;
 }
 #endif
 
@@ -295,12 +308,16 @@ bool VectorRasterizer::FillEllipses(const Paint& paint) {
   const double tol = UserTolerance() * 0.8;  // as Flatten's for ellipses
   xy_.clear();
   ends_.clear();
-  __m128i lo = _mm_set1_epi32(INT32_MAX), hi = _mm_set1_epi32(INT32_MIN);
+  const DeviceMap map(m_);
+  __m128d lo = _mm_set1_pd(HUGE_VAL), hi = _mm_set1_pd(-HUGE_VAL), nan = _mm_setzero_pd();
   const bool ellipses = path_.ForEachEllipse([&](double cx, double cy, double rx, double ry, int direction) {
     const EllipseChords e = EllipseChordsFor(rx, ry, direction, tol);
     const size_t at = xy_.size();
     xy_.resize(at + 2 * static_cast<size_t>(e.n));
-    EllipseToDevice(m_, cx, cy, e, xy_.data() + at, lo, hi);
+    if (map.moveOnly)
+      EllipseToDevice<true>(map, cx, cy, e, xy_.data() + at, lo, hi, nan);
+    else
+      EllipseToDevice<false>(map, cx, cy, e, xy_.data() + at, lo, hi, nan);
     ends_.push_back(static_cast<uint32_t>(xy_.size() / 2));
   });
   if (!ellipses) return false;
@@ -308,10 +325,15 @@ bool VectorRasterizer::FillEllipses(const Paint& paint) {
   int r = std::min(clipR_, width_), b = std::min(clipB_, height_);
   if (l >= r || t >= b) return true;
   cells_.SetClipBox(l, t, r, b);
-  alignas(16) int32_t box[8];
-  _mm_store_si128(reinterpret_cast<__m128i*>(box), lo);
-  _mm_store_si128(reinterpret_cast<__m128i*>(box + 4), hi);
-  cells_.SetPointsBox(xy_.data(), static_cast<uint32_t>(xy_.size() / 2), box[0], box[1], box[4], box[5]);
+  // The box of the rounded points (a point that was not a number, rounded to 0, is left
+  // to the sweep to find).
+  if (!xy_.empty() && _mm_movemask_pd(nan) == 0) {
+    alignas(16) int32_t box[4];
+    const __m128d none = _mm_setzero_pd();
+    _mm_store_si128(reinterpret_cast<__m128i*>(box),
+                    _mm_unpacklo_epi64(DeviceMap::Round(lo, none), DeviceMap::Round(hi, none)));
+    cells_.SetPointsBox(xy_.data(), static_cast<uint32_t>(xy_.size() / 2), box[0], box[1], box[2], box[3]);
+  }
   Render(paint, FillRule::NonZero);
   cells_.ClearPointsBox();
   return true;

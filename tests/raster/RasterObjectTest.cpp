@@ -462,10 +462,13 @@ TEST(RasterObject, FilledEllipsesGiveTheBytesOfTheirFlattenedPolygons) {
   struct Case {
     double sx, sy, dx, dy;
     int clipRight;
+    bool huge;  // one more ellipse, of a radius whose points saturate (and multiply inf by 0)
   };
   const double inf = std::numeric_limits<double>::infinity();
-  for (const Case& c : {Case{1, 1, 0, 0, 96}, Case{1, 1, 0.37, -2.61, 96}, Case{1.75, 0.6, 3.2, 1.1, 96},
-                        Case{-1, 1, 95.5, 0, 60}, Case{1, 1, 0, 0, 41}}) {
+  for (const Case& c : {Case{1, 1, 0, 0, 96, false}, Case{1, 1, 0.37, -2.61, 96, false},
+                        Case{1.75, 0.6, 3.2, 1.1, 96, false}, Case{-1, 1, 95.5, 0, 60, false},
+                        Case{1, 1, 0, 0, 41, false}, Case{1, 1, 0, 0, 96, true}, Case{0.5, 2, 1, 1, 96, true},
+                        Case{1, 1, std::nan(""), 0, 96, false}}) {
     Canvas direct(96, 80), flattened(96, 80);
     for (Canvas* cv : {&direct, &flattened}) {
       cv->Clear(0xFF202020u);
@@ -480,6 +483,7 @@ TEST(RasterObject, FilledEllipsesGiveTheBytesOfTheirFlattenedPolygons) {
       cv->ops()->AddEllipse(cv->o(), inf, 3, 2, 2, 1);
       cv->ops()->AddEllipse(cv->o(), 61.9, 52.05, 2.3, 37.5, 1);
       cv->ops()->AddEllipse(cv->o(), 8.5, 70.25, 1.2, 0.9, 0);
+      if (c.huge) cv->ops()->AddEllipse(cv->o(), 40, 30, 1e308, 25, 0);
       cv->ops()->DrawPath(cv->o(), cv == &direct ? 0 : 3);
     }
     EXPECT_EQ(direct.Pixels(), flattened.Pixels()) << c.sx << " " << c.sy << " " << c.dx << " " << c.dy;
