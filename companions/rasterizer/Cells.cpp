@@ -322,13 +322,11 @@ inline PieceLanes CutPieceLanes(__m128i xa, __m128i fa, __m128i xb, __m128i fb, 
   return p;
 }
 
-}  // namespace
-
 // ShortEdge for four sides, one in each lane: the same cuts, rounded the same way. A short
 // side has at most three cells with something in them: its first, its last, and the one
 // where it crosses the column (in its first row) or the row (in its first column) before
-// the other. Only the adds to the grid are made one by one.
-unsigned CutShortSides4(const ShortSidesGrid& g, const int32_t* p) {
+// the other. Their offsets, bits, covers and areas go to out, to be added one by one.
+inline unsigned Cut4(const ShortSidesGrid& g, const int32_t* p, int32_t (*out)[4]) {
   constexpr int kShift = CellRasterizer::kShift, kOne = CellRasterizer::kOne;
   auto load = [](const int32_t* q) { return _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q))); };
   const __m128 p01 = load(p), p23 = load(p + 4), p12 = load(p + 2), p34 = load(p + 6);
@@ -377,7 +375,6 @@ unsigned CutShortSides4(const ShortSidesGrid& g, const int32_t* p) {
   const __m128i off2 = _mm_add_epi32(off1, _mm_andnot_si128(oneRow, rowCells));
   const __m128i bit2 = _mm_add_epi32(bit1, _mm_andnot_si128(oneRow, rowBits));
   const __m128i c1c = _mm_add_epi32(c1, c1), c2c = _mm_add_epi32(c2, c2);
-  alignas(16) int32_t out[12][4];
   auto put = [&](int i, __m128i off, __m128i bit, __m128i h, __m128i area) {
     // The bit as a 16-bit word and a mask in it (none where nothing is added).
     const __m128i mask = _mm_andnot_si128(_mm_cmpeq_epi32(h, _mm_setzero_si128()),
@@ -394,6 +391,10 @@ unsigned CutShortSides4(const ShortSidesGrid& g, const int32_t* p) {
       Select(a.cross, a.a2, b.a1));
   put(8, _mm_add_epi32(off2, c2c), _mm_add_epi32(bit2, c2), _mm_add_epi32(b.h2, _mm_and_si128(a.cross, b.h1)),
       _mm_add_epi32(b.a2, _mm_and_si128(a.cross, b.a1)));
+  return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(other)));
+}
+
+inline void AddCells4(const ShortSidesGrid& g, const int32_t (*out)[4]) {
   uint32_t* const cells = g.cells;
   TouchedWord16* const bits = g.bits;
   for (int k = 0; k < 4; ++k) {
@@ -405,7 +406,20 @@ unsigned CutShortSides4(const ShortSidesGrid& g, const int32_t* p) {
       bits[bit >> 16] |= static_cast<uint16_t>(bit);
     }
   }
-  return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(other)));
+}
+
+}  // namespace
+
+// Each batch's cells are worked out before the previous batch's are added: the adds, bound
+// by memory, run while the next divisions are under way.
+void CutShortSides4(const ShortSidesGrid& g, const int32_t* p, uint32_t batches, uint8_t* left) {
+  alignas(16) int32_t out[2][12][4];
+  left[0] = static_cast<uint8_t>(Cut4(g, p, out[0]));
+  for (uint32_t b = 1; b < batches; ++b) {
+    left[b] = static_cast<uint8_t>(Cut4(g, p + 8 * b, out[b & 1]));
+    AddCells4(g, out[(b - 1) & 1]);
+  }
+  AddCells4(g, out[(batches - 1) & 1]);
 }
 #endif
 
@@ -427,9 +441,9 @@ void CellRasterizer::AddLeftSides(const int32_t* p, unsigned left, bool clipped)
   }
 }
 
-// Every side of the shape through a kernel of ShortSides_p.h, `lanes` sides at a time.
+// Every side of the shape through a kernel of ShortSides_p.h, `lanes` sides a batch.
 void CellRasterizer::AddShortSides(const int32_t* xy, const uint32_t* ends, size_t contours, bool clipped,
-                                   unsigned (*cut)(const ShortSidesGrid&, const int32_t*), int lanes) {
+                                   ShortSidesKernel cut, int lanes) {
   const ShortSidesGrid g{grid_.data(), reinterpret_cast<TouchedWord16*>(touched_.data()), gridLeft_, bandTop_,
                          2 * gridWidth_, bitWords_ * kBits, clipped,
                          clipL_ * kOne, clipT_ * kOne, clipR_ * kOne, clipB_ * kOne};
@@ -437,14 +451,19 @@ void CellRasterizer::AddShortSides(const int32_t* xy, const uint32_t* ends, size
   for (size_t c = 0; c < contours; ++c) {
     const uint32_t end = ends[c];
     if (end - begin >= 2) {
-      uint32_t i = begin;
-      for (; i + lanes < end; i += lanes)
-        if (const unsigned left = cut(g, xy + 2 * i)) AddLeftSides(xy + 2 * i, left, clipped);
+      // The batches that read points of the contour only, then the rest.
+      const uint32_t batches = (end - 1 - begin) / static_cast<uint32_t>(lanes);
+      if (batches) {
+        if (leftSides_.size() < batches) leftSides_.resize(batches);
+        cut(g, xy + 2 * begin, batches, leftSides_.data());
+        for (uint32_t b = 0; b < batches; ++b)
+          if (leftSides_[b]) AddLeftSides(xy + 2 * (begin + b * lanes), leftSides_[b], clipped);
+      }
       // The last sides, closed back to the first point; copies of the first point after
       // them make sides of no height.
       int32_t rest[2 * 9];
       int n = 0;
-      for (; i < end; ++i, ++n) {
+      for (uint32_t i = begin + batches * lanes; i < end; ++i, ++n) {
         rest[2 * n] = xy[2 * i];
         rest[2 * n + 1] = xy[2 * i + 1];
       }
@@ -452,7 +471,9 @@ void CellRasterizer::AddShortSides(const int32_t* xy, const uint32_t* ends, size
         rest[2 * n] = xy[2 * begin];
         rest[2 * n + 1] = xy[2 * begin + 1];
       }
-      if (const unsigned left = cut(g, rest)) AddLeftSides(rest, left, clipped);
+      uint8_t left;
+      cut(g, rest, 1, &left);
+      if (left) AddLeftSides(rest, left, clipped);
     }
     begin = end;
   }
@@ -626,7 +647,7 @@ inline void CellRasterizer::AddSides(const int32_t* xy, const uint32_t* ends, si
 }
 
 void CellRasterizer::AddSidesInside(const int32_t* xy, const uint32_t* ends, size_t contours, bool clipped) {
-  unsigned (*cut)(const ShortSidesGrid&, const int32_t*) = nullptr;
+  ShortSidesKernel cut = nullptr;
   int lanes = 0;
 #ifdef __SSE2__
   const PixelPath path = ActivePixelPath();

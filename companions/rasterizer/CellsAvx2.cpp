@@ -47,11 +47,10 @@ inline PieceLanes CutPieceLanes(__m256i xa, __m256i fa, __m256i xb, __m256i fb, 
   return p;
 }
 
-}  // namespace
-
-// The lanes hold the sides in the order 0 1 4 5 2 3 6 7 (the float shuffles work inside
-// each 128-bit half); the bits returned are in the sides' order.
-unsigned CutShortSides8Avx2(const ShortSidesGrid& g, const int32_t* p) {
+// The cells of eight sides into out: the lanes hold the sides in the order 0 1 4 5 2 3 6 7
+// (the float shuffles work inside each 128-bit half); the bits returned are in the sides'
+// order.
+inline unsigned Cut8(const ShortSidesGrid& g, const int32_t* p, int32_t (*out)[8]) {
   auto load = [](const int32_t* q) { return _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q))); };
   const __m256 pa = load(p), pb = load(p + 8), qa = load(p + 2), qb = load(p + 10);
   const __m256i ax = _mm256_castps_si256(_mm256_shuffle_ps(pa, pb, 0x88)), ay = _mm256_castps_si256(_mm256_shuffle_ps(pa, pb, 0xDD));
@@ -96,7 +95,6 @@ unsigned CutShortSides8Avx2(const ShortSidesGrid& g, const int32_t* p) {
   const __m256i off2 = _mm256_add_epi32(off1, _mm256_andnot_si256(oneRow, rowCells));
   const __m256i bit2 = _mm256_add_epi32(bit1, _mm256_andnot_si256(oneRow, rowBits));
   const __m256i c1c = _mm256_add_epi32(c1, c1), c2c = _mm256_add_epi32(c2, c2);
-  alignas(32) int32_t out[12][8];
   auto put = [&](int i, __m256i off, __m256i bit, __m256i h, __m256i area) {
     const __m256i mask = _mm256_andnot_si256(_mm256_cmpeq_epi32(h, _mm256_setzero_si256()),
                                              _mm256_sllv_epi32(one, _mm256_and_si256(bit, _mm256_set1_epi32(15))));
@@ -113,6 +111,12 @@ unsigned CutShortSides8Avx2(const ShortSidesGrid& g, const int32_t* p) {
       Select(a.cross, a.a2, b.a1));
   put(8, _mm256_add_epi32(off2, c2c), _mm256_add_epi32(bit2, c2),
       _mm256_add_epi32(b.h2, _mm256_and_si256(a.cross, b.h1)), _mm256_add_epi32(b.a2, _mm256_and_si256(a.cross, b.a1)));
+  const unsigned m = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(other)));
+  return (m & 0xC3u) | ((m & 0x0Cu) << 2) | ((m & 0x30u) >> 2);
+}
+
+// The adds of Cut8's cells to the grid, one by one.
+inline void AddCells8(const ShortSidesGrid& g, const int32_t (*out)[8]) {
   uint32_t* const cells = g.cells;
   TouchedWord16* const bits = g.bits;
   for (int k = 0; k < 8; ++k) {
@@ -124,8 +128,20 @@ unsigned CutShortSides8Avx2(const ShortSidesGrid& g, const int32_t* p) {
       bits[bit >> 16] |= static_cast<uint16_t>(bit);
     }
   }
-  const unsigned m = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(other)));
-  return (m & 0xC3u) | ((m & 0x0Cu) << 2) | ((m & 0x30u) >> 2);
+}
+
+}  // namespace
+
+// Each batch's cells are worked out before the previous batch's are added: the adds, bound
+// by memory, run while the next divisions are under way.
+void CutShortSides8Avx2(const ShortSidesGrid& g, const int32_t* p, uint32_t batches, uint8_t* left) {
+  alignas(32) int32_t out[2][12][8];
+  left[0] = static_cast<uint8_t>(Cut8(g, p, out[0]));
+  for (uint32_t b = 1; b < batches; ++b) {
+    left[b] = static_cast<uint8_t>(Cut8(g, p + 16 * b, out[b & 1]));
+    AddCells8(g, out[(b - 1) & 1]);
+  }
+  AddCells8(g, out[(batches - 1) & 1]);
 }
 
 }  // namespace vantor::raster
@@ -133,7 +149,9 @@ unsigned CutShortSides8Avx2(const ShortSidesGrid& g, const int32_t* p) {
 #else
 
 namespace vantor::raster {
-unsigned CutShortSides8Avx2(const ShortSidesGrid&, const int32_t*) { return 0xFFu; }
+void CutShortSides8Avx2(const ShortSidesGrid&, const int32_t*, uint32_t batches, uint8_t* left) {
+  for (uint32_t b = 0; b < batches; ++b) left[b] = 0xFF;
+}
 }  // namespace vantor::raster
 
 #endif

@@ -180,8 +180,9 @@ private:
   // The branch-free cut of short sides, several sides at a time in vector lanes
   // (ShortSides_p.h); the sides of p[k] .. p[k + 1] it leaves (bits of `left`) take the
   // usual cut.
-  void AddShortSides(const int32_t* xy, const uint32_t* ends, size_t contours, bool clipped,
-                     unsigned (*cut)(const ShortSidesGrid&, const int32_t*), int lanes);
+  using ShortSidesKernel = void (*)(const ShortSidesGrid&, const int32_t*, uint32_t, uint8_t*);
+  void AddShortSides(const int32_t* xy, const uint32_t* ends, size_t contours, bool clipped, ShortSidesKernel cut,
+                     int lanes);
   void AddLeftSides(const int32_t* p, unsigned left, bool clipped);
 
   std::vector<Edge> edges_;
@@ -213,6 +214,7 @@ private:
     int32_t x0, y0, x1, y1;
   };
   PointsBox pointsBox_{};  // SetPointsBox
+  std::vector<uint8_t> leftSides_;  // AddShortSides: the sides each batch left
 };
 
 // Contours of lines, quadratic and cubic curves on top of a CellRasterizer. Curves are

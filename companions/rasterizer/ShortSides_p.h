@@ -1,9 +1,8 @@
 // The branch-free cut of short sides with several sides in the lanes of vector registers
 // (Cells.cpp for SSE2, CellsAvx2.cpp for AVX2, chosen at run time). A kernel takes the
-// sides of kernel-width + 1 consecutive points, cuts every one that is short (at most two
-// rows high and one pixel wide) and inside the clip into the grid, and returns a bit per
-// side it left to the caller (long sides, sides reaching out of the clip). Sides of no
-// height add nothing.
+// sides of consecutive points, cuts every one that is short (at most two rows high and one
+// pixel wide) and inside the clip into the grid, and gives a bit per side it left to the
+// caller (long sides, sides reaching out of the clip). Sides of no height add nothing.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +28,10 @@ struct ShortSidesGrid {
                                        // x >= clipR, y < clipT or y > clipB are left
 };
 
-// Four sides (SSE2) of p[0] .. p[4] and eight sides (AVX2) of p[0] .. p[8], x y pairs.
-unsigned CutShortSides4(const ShortSidesGrid& g, const int32_t* p);
-unsigned CutShortSides8Avx2(const ShortSidesGrid& g, const int32_t* p);
+// Cuts `batches` batches of sides: batch b is the sides of points p[w b] .. p[w b + w] of
+// w = 4 (SSE2) or 8 (AVX2) sides, and left[b] gets its bits.
+using ShortSidesKernel = void (*)(const ShortSidesGrid& g, const int32_t* p, uint32_t batches, uint8_t* left);
+void CutShortSides4(const ShortSidesGrid& g, const int32_t* p, uint32_t batches, uint8_t* left);
+void CutShortSides8Avx2(const ShortSidesGrid& g, const int32_t* p, uint32_t batches, uint8_t* left);
 
 }  // namespace vantor::raster
