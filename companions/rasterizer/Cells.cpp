@@ -7,7 +7,8 @@
 // sub-pixel unit from the canonical end points. Lines are stored as clipped edges; the
 // sweep (Sweep.cpp) cuts them into the cells of one band of rows at a time, computing
 // where an edge enters a band from the same formula as the row-by-row stepping, so the
-// cells do not depend on the banding.
+// cells do not depend on the banding. The short sides of a whole shape may instead be cut
+// in vector lanes (ShortSides_p.h), with the same arithmetic.
 #include "companions/rasterizer/RasterCore.h"
 #include "companions/rasterizer/PixelPath.h"
 #include "companions/rasterizer/ShortSides_p.h"

@@ -12,6 +12,13 @@ namespace {
 
 constexpr int kShift = 10, kOne = 1 << kShift;  // CellRasterizer's sub-pixel bits
 
+// The batch loop schedules better with both steps in it.
+#if defined(__GNUC__)
+#define VANTOR_CELLS_INLINE __attribute__((always_inline)) inline
+#else
+#define VANTOR_CELLS_INLINE inline
+#endif
+
 inline __m256i Select(__m256i mask, __m256i a, __m256i b) { return _mm256_blendv_epi8(b, a, mask); }
 
 inline __m256i Negate(__m256i v, __m256i mask) { return _mm256_sub_epi32(_mm256_xor_si256(v, mask), mask); }
@@ -50,7 +57,7 @@ inline PieceLanes CutPieceLanes(__m256i xa, __m256i fa, __m256i xb, __m256i fb, 
 // The cells of eight sides into out: the lanes hold the sides in the order 0 1 4 5 2 3 6 7
 // (the float shuffles work inside each 128-bit half); the bits returned are in the sides'
 // order.
-inline unsigned Cut8(const ShortSidesGrid& g, const int32_t* p, int32_t (*out)[8]) {
+VANTOR_CELLS_INLINE unsigned Cut8(const ShortSidesGrid& g, const int32_t* p, int32_t (*out)[8]) {
   auto load = [](const int32_t* q) { return _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q))); };
   const __m256 pa = load(p), pb = load(p + 8), qa = load(p + 2), qb = load(p + 10);
   const __m256i ax = _mm256_castps_si256(_mm256_shuffle_ps(pa, pb, 0x88)), ay = _mm256_castps_si256(_mm256_shuffle_ps(pa, pb, 0xDD));
@@ -116,7 +123,7 @@ inline unsigned Cut8(const ShortSidesGrid& g, const int32_t* p, int32_t (*out)[8
 }
 
 // The adds of Cut8's cells to the grid, one by one.
-inline void AddCells8(const ShortSidesGrid& g, const int32_t (*out)[8]) {
+VANTOR_CELLS_INLINE void AddCells8(const ShortSidesGrid& g, const int32_t (*out)[8]) {
   uint32_t* const cells = g.cells;
   TouchedWord16* const bits = g.bits;
   for (int k = 0; k < 8; ++k) {

@@ -27,7 +27,8 @@
 // it and for columns up to its right edge (parts of lines left of the clip are folded
 // onto its left edge, so they still count for the winding). Memory is reused between
 // shapes: once warmed up, rasterizing allocates nothing.
-// Hot path: the cell walk (Cells.cpp) and the per-row sweep (Sweep.cpp).
+// Hot path: the cell walk (Cells.cpp; a whole shape's short sides several at a time in
+// vector lanes, ShortSides_p.h) and the per-row sweep (Sweep.cpp).
 #pragma once
 
 #include <cstddef>
