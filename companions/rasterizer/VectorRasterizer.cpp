@@ -108,6 +108,45 @@ void EllipseToDevice(const DeviceMap& map, double cx, double cy, const EllipseCh
 }
 #endif
 
+#ifdef __SSE2__
+// EllipseToDevice<true> for an ellipse whose points all lie, moved, between 0 and half the
+// limit (Inside): there the clamps change nothing, nothing is not a number and rounding
+// down is truncation, so only the sums, the scaling and the truncation are left.
+void EllipseToDeviceInside(const DeviceMap& map, double cx, double cy, const EllipseChords& e, int32_t* out,
+                           __m128d& lo, __m128d& hi) {
+  const __m128d centre = _mm_setr_pd(cx, cy), radii = _mm_setr_pd(e.kx, e.ky);
+  const __m128d cos2 = _mm_set1_pd(e.cs), sin2 = _mm_setr_pd(-e.sn, e.sn), sin2r = _mm_setr_pd(e.sn, -e.sn);
+  __m128d v = _mm_setr_pd(1, 0), w = _mm_setr_pd(0, 1);
+  __m128d mn = lo, mx = hi;
+  for (int i = 0; i < e.n; ++i) {
+    const __m128d q = _mm_add_pd(centre, _mm_mul_pd(radii, v));
+    const __m128d t = _mm_add_pd(_mm_mul_pd(_mm_add_pd(q, map.ef), map.one), map.half);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * i), _mm_cvttpd_epi32(t));
+    const __m128d nv = _mm_add_pd(_mm_mul_pd(v, cos2), _mm_mul_pd(w, sin2));
+    w = _mm_add_pd(_mm_mul_pd(w, cos2), _mm_mul_pd(v, sin2r));
+    v = nv;
+    mn = _mm_min_pd(mn, t);
+    mx = _mm_max_pd(mx, t);
+  }
+  lo = mn;
+  hi = mx;
+}
+
+// Whether every point of the ellipse, moved by (ex, ey), lies between 0 and half the limit
+// in sub-pixel units: the unit vector stepped by the recurrence stays within 1e-11 of unit
+// length over the 4096 steps of the finest polygon, and each sum rounds by far less than
+// the margins.
+bool Inside(double cx, double cy, const EllipseChords& e, double ex, double ey) {
+  const double lim = static_cast<double>(CellRasterizer::kLimit) / 2;
+  auto axis = [&](double c, double k, double move) {
+    const double reach = std::fabs(k) * (1 + 1e-9), slack = 1e-9 * (std::fabs(c) + std::fabs(k) + std::fabs(move));
+    const double low = c - reach + move - slack, high = c + reach + move + slack;
+    return low >= 0 && high <= lim;
+  };
+  return axis(cx, e.kx, ex) && axis(cy, e.ky, ey);
+}
+#endif
+
 // A run of one to four pixels with per-pixel coverages (the bytes of `four` from the lowest)
 // as one four-pixel step when the row has room for it (SSE2): the coverages past the run
 // are zero, and a zero coverage gives every byte of its pixel back, so only the run
@@ -314,7 +353,9 @@ bool VectorRasterizer::FillEllipses(const Paint& paint) {
     const EllipseChords e = EllipseChordsFor(rx, ry, direction, tol);
     const size_t at = xy_.size();
     xy_.resize(at + 2 * static_cast<size_t>(e.n));
-    if (map.moveOnly)
+    if (map.moveOnly && Inside(cx, cy, e, m_.e, m_.f))
+      EllipseToDeviceInside(map, cx, cy, e, xy_.data() + at, lo, hi);
+    else if (map.moveOnly)
       EllipseToDevice<true>(map, cx, cy, e, xy_.data() + at, lo, hi, nan);
     else
       EllipseToDevice<false>(map, cx, cy, e, xy_.data() + at, lo, hi, nan);

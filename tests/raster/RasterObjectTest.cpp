@@ -468,7 +468,7 @@ TEST(RasterObject, FilledEllipsesGiveTheBytesOfTheirFlattenedPolygons) {
   for (const Case& c : {Case{1, 1, 0, 0, 96, false}, Case{1, 1, 0.37, -2.61, 96, false},
                         Case{1.75, 0.6, 3.2, 1.1, 96, false}, Case{-1, 1, 95.5, 0, 60, false},
                         Case{1, 1, 0, 0, 41, false}, Case{1, 1, 0, 0, 96, true}, Case{0.5, 2, 1, 1, 96, true},
-                        Case{1, 1, std::nan(""), 0, 96, false}}) {
+                        Case{1, 1, std::nan(""), 0, 96, false}, Case{1, 1, -20.6, -3.3, 96, false}}) {
     Canvas direct(96, 80), flattened(96, 80);
     for (Canvas* cv : {&direct, &flattened}) {
       cv->Clear(0xFF202020u);
