@@ -7,12 +7,20 @@
 // sub-pixel unit from the canonical end points. Lines are stored as clipped edges; the
 // sweep (Sweep.cpp) cuts them into the cells of one band of rows at a time, computing
 // where an edge enters a band from the same formula as the row-by-row stepping, so the
-// cells do not depend on the banding.
+// cells do not depend on the banding. The short sides of a whole shape may instead be cut
+// in vector lanes (ShortSides_p.h), with the same arithmetic.
 #include "companions/rasterizer/RasterCore.h"
+#include "companions/rasterizer/PixelPath.h"
+#include "companions/rasterizer/ShortSides_p.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vantor::raster {
 namespace {
@@ -424,6 +432,225 @@ inline void CellRasterizer::SmallRows(const GridView& g, const Edge& e, int32_t 
   if (ey == ey2 && ey <= to) PieceCells(cells, bits, g.left, cx, fy, x2, y2 - (ey2 << kShift), sign);
 }
 
+#ifdef __SSE2__
+namespace {
+
+// Four sides in the lanes of SSE2 registers, one 32-bit value of each per lane.
+inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
+  return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+
+// -v where the mask is all ones, v where it is zero.
+inline __m128i Negate(__m128i v, __m128i mask) { return _mm_sub_epi32(_mm_xor_si128(v, mask), mask); }
+
+inline __m128i Abs(__m128i v) { return Negate(v, _mm_srai_epi32(v, 31)); }
+
+// a x b for 0 <= a < 2^15 and -2^15 < b < 2^15: pmaddwd of the 16-bit halves, where the
+// high half of a is zero (so the high half of b is multiplied by nothing).
+inline __m128i MulSmall(__m128i a, __m128i b) { return _mm_madd_epi16(a, b); }
+
+// The low 32 bits of a x b.
+inline __m128i MulLow(__m128i a, __m128i b) {
+  const __m128i even = _mm_mul_epu32(a, b), odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+  return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, 0x08), _mm_shuffle_epi32(odd, 0x08));
+}
+
+// n / d rounded down, for 0 <= n < 2^21 and 0 < d <= 2^11, as a division of floats: both
+// are exact in 24 bits, and the rounded quotient of k - j / d (j = 1 .. d - 1) stays
+// below k, since its error, at most k 2^-24, is less than 1 / d while k d < n + d < 2^24.
+// A whole quotient is exact.
+inline __m128i DivShortLanes(__m128i n, __m128i d) {
+  return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), _mm_cvtepi32_ps(d)));
+}
+
+// 1 << n for 0 <= n < 16, from the exponent of a float.
+inline __m128i PowerOfTwo(__m128i n) {
+  return _mm_cvttps_epi32(_mm_castsi128_ps(_mm_slli_epi32(_mm_add_epi32(n, _mm_set1_epi32(127)), 23)));
+}
+
+// ShortPiece in lanes: the covers and areas of a row piece's two cells (the second
+// nothing where the piece stays in one column). `neg`: the side runs upwards; `keep`: the
+// lanes whose results count (the others divide nothing).
+struct PieceLanes {
+  __m128i h1, a1, h2, a2, cross;
+};
+
+inline PieceLanes CutPieceLanes(__m128i xa, __m128i fa, __m128i xb, __m128i fb, __m128i neg, __m128i keep) {
+  constexpr int kShift = CellRasterizer::kShift;
+  const __m128i ea = _mm_srai_epi32(xa, kShift), eb = _mm_srai_epi32(xb, kShift);
+  const __m128i ba = _mm_slli_epi32(ea, kShift), bb = _mm_slli_epi32(eb, kShift);
+  const __m128i inside = _mm_cmpeq_epi32(ea, eb);
+  const __m128i bound = Select(_mm_cmpgt_epi32(ba, bb), ba, bb);
+  const __m128i adx = Abs(_mm_sub_epi32(xb, xa)), run = Abs(_mm_sub_epi32(bound, xa));
+  const __m128i num = _mm_add_epi32(MulSmall(_mm_sub_epi32(fb, fa), run), _mm_srli_epi32(adx, 1));
+  const __m128i q = DivShortLanes(_mm_and_si128(num, keep), Select(inside, _mm_set1_epi32(1), adx));
+  const __m128i yb = Select(inside, fb, _mm_add_epi32(fa, q)), xb2 = Select(inside, xb, bound);
+  PieceLanes p;
+  p.h1 = Negate(_mm_sub_epi32(yb, fa), neg);
+  p.h2 = Negate(_mm_sub_epi32(fb, yb), neg);
+  p.a1 = MulSmall(_mm_add_epi32(_mm_sub_epi32(xa, ba), _mm_sub_epi32(xb2, ba)), p.h1);
+  p.a2 = MulSmall(_mm_add_epi32(_mm_sub_epi32(xb2, bb), _mm_sub_epi32(xb, bb)), p.h2);
+  p.cross = _mm_andnot_si128(inside, _mm_set1_epi32(-1));
+  return p;
+}
+
+// ShortEdge for four sides, one in each lane: the same cuts, rounded the same way. A short
+// side has at most three cells with something in them: its first, its last, and the one
+// where it crosses the column (in its first row) or the row (in its first column) before
+// the other. Their offsets, bits, covers and areas go to out, to be added one by one.
+inline unsigned Cut4(const ShortSidesGrid& g, const int32_t* p, int32_t (*out)[4]) {
+  constexpr int kShift = CellRasterizer::kShift, kOne = CellRasterizer::kOne;
+  auto load = [](const int32_t* q) { return _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q))); };
+  const __m128 p01 = load(p), p23 = load(p + 4), p12 = load(p + 2), p34 = load(p + 6);
+  const __m128i ax = _mm_castps_si128(_mm_shuffle_ps(p01, p23, 0x88)), ay = _mm_castps_si128(_mm_shuffle_ps(p01, p23, 0xDD));
+  const __m128i bx = _mm_castps_si128(_mm_shuffle_ps(p12, p34, 0x88)), by = _mm_castps_si128(_mm_shuffle_ps(p12, p34, 0xDD));
+  // Canonical order, y1 <= y2.
+  const __m128i neg = _mm_cmpgt_epi32(ay, by);
+  const __m128i x1 = Select(neg, bx, ax), y1 = Select(neg, by, ay), x2 = Select(neg, ax, bx), y2 = Select(neg, ay, by);
+  const __m128i one = _mm_set1_epi32(1), ones = _mm_set1_epi32(-1);
+  const __m128i dy = _mm_sub_epi32(y2, y1), dx = _mm_sub_epi32(x2, x1);
+  const __m128i ey1 = _mm_srai_epi32(y1, kShift), ey2 = _mm_srai_epi32(_mm_sub_epi32(y2, one), kShift);
+  // Lanes not short (IsShort: the wrapped dx + kOne above 2 kOne, or more than two rows)
+  // or reaching out of the clip are left to the caller.
+  const __m128i flip = _mm_set1_epi32(INT32_MIN);
+  const __m128i wide = _mm_cmpgt_epi32(_mm_xor_si128(_mm_add_epi32(dx, _mm_set1_epi32(kOne)), flip),
+                                       _mm_xor_si128(_mm_set1_epi32(2 * kOne), flip));
+  __m128i other = _mm_or_si128(wide, _mm_cmpgt_epi32(_mm_sub_epi32(ey2, ey1), one));
+  if (g.clipped) {
+    const __m128i L = _mm_set1_epi32(g.clipL), R = _mm_set1_epi32(g.clipR);
+    const __m128i T = _mm_set1_epi32(g.clipT), B = _mm_set1_epi32(g.clipB);
+    auto outside = [&](__m128i x, __m128i y) {
+      return _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi32(L, x), _mm_andnot_si128(_mm_cmpgt_epi32(R, x), ones)),
+                          _mm_or_si128(_mm_cmpgt_epi32(T, y), _mm_cmpgt_epi32(y, B)));
+    };
+    other = _mm_or_si128(other, _mm_or_si128(outside(ax, ay), outside(bx, by)));
+  }
+  const __m128i flat = _mm_cmpeq_epi32(dy, _mm_setzero_si128());
+  other = _mm_andnot_si128(flat, other);
+  const __m128i skip = _mm_or_si128(flat, other), keep = _mm_andnot_si128(skip, ones);
+  // The row boundary, as ShortEdge: nx = x1 +- round(|dx| (top2 - y1) / dy).
+  const __m128i top1 = _mm_slli_epi32(ey1, kShift), top2 = _mm_slli_epi32(ey2, kShift);
+  const __m128i oneRow = _mm_cmpeq_epi32(ey1, ey2);
+  const __m128i left = _mm_srai_epi32(dx, 31), adx = Negate(dx, left);
+  const __m128i numR = _mm_add_epi32(MulSmall(adx, _mm_sub_epi32(top2, y1)), _mm_srli_epi32(dy, 1));
+  const __m128i stepR = DivShortLanes(_mm_and_si128(numR, keep), Select(_mm_or_si128(oneRow, skip), one, dy));
+  const __m128i nx = _mm_add_epi32(x1, Negate(Select(oneRow, adx, stepR), left));
+  const __m128i ny = Select(oneRow, y2, top2);
+  const PieceLanes a = CutPieceLanes(x1, _mm_sub_epi32(y1, top1), nx, _mm_sub_epi32(ny, top1), neg, keep);
+  const PieceLanes b = CutPieceLanes(nx, _mm_sub_epi32(ny, top2), x2, _mm_sub_epi32(y2, top2), neg, keep);
+  // The three cells: offsets into the grid, bit positions, covers and areas.
+  const __m128i gl = _mm_set1_epi32(g.left);
+  const __m128i c1 = _mm_sub_epi32(_mm_srai_epi32(x1, kShift), gl), c2 = _mm_sub_epi32(_mm_srai_epi32(x2, kShift), gl);
+  const __m128i rowCells = _mm_set1_epi32(g.rowCells), rowBits = _mm_set1_epi32(g.rowBits);
+  const __m128i r1 = _mm_sub_epi32(ey1, _mm_set1_epi32(g.top));
+  const __m128i off1 = MulLow(r1, rowCells), bit1 = MulLow(r1, rowBits);
+  const __m128i off2 = _mm_add_epi32(off1, _mm_andnot_si128(oneRow, rowCells));
+  const __m128i bit2 = _mm_add_epi32(bit1, _mm_andnot_si128(oneRow, rowBits));
+  const __m128i c1c = _mm_add_epi32(c1, c1), c2c = _mm_add_epi32(c2, c2);
+  auto put = [&](int i, __m128i off, __m128i bit, __m128i h, __m128i area) {
+    // The bit as a 16-bit word and a mask in it (none where nothing is added).
+    const __m128i mask = _mm_andnot_si128(_mm_cmpeq_epi32(h, _mm_setzero_si128()),
+                                          PowerOfTwo(_mm_and_si128(bit, _mm_set1_epi32(15))));
+    const __m128i word = _mm_srli_epi32(bit, 4);
+    _mm_store_si128(reinterpret_cast<__m128i*>(out[i]), _mm_and_si128(off, keep));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out[i + 1]), _mm_and_si128(_mm_or_si128(_mm_slli_epi32(word, 16), mask), keep));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out[i + 2]), _mm_and_si128(h, keep));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out[i + 3]), _mm_and_si128(area, keep));
+  };
+  put(0, _mm_add_epi32(off1, c1c), _mm_add_epi32(bit1, c1), a.h1, a.a1);
+  put(4, Select(a.cross, _mm_add_epi32(off1, c2c), _mm_add_epi32(off2, c1c)),
+      Select(a.cross, _mm_add_epi32(bit1, c2), _mm_add_epi32(bit2, c1)), Select(a.cross, a.h2, b.h1),
+      Select(a.cross, a.a2, b.a1));
+  put(8, _mm_add_epi32(off2, c2c), _mm_add_epi32(bit2, c2), _mm_add_epi32(b.h2, _mm_and_si128(a.cross, b.h1)),
+      _mm_add_epi32(b.a2, _mm_and_si128(a.cross, b.a1)));
+  return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(other)));
+}
+
+inline void AddCells4(const ShortSidesGrid& g, const int32_t (*out)[4]) {
+  uint32_t* const cells = g.cells;
+  TouchedWord16* const bits = g.bits;
+  for (int k = 0; k < 4; ++k) {
+    for (int c = 0; c < 12; c += 4) {
+      uint32_t* cell = cells + static_cast<uint32_t>(out[c][k]);
+      cell[0] += static_cast<uint32_t>(out[c + 2][k]);
+      cell[1] += static_cast<uint32_t>(out[c + 3][k]);
+      const uint32_t bit = static_cast<uint32_t>(out[c + 1][k]);
+      bits[bit >> 16] |= static_cast<uint16_t>(bit);
+    }
+  }
+}
+
+}  // namespace
+
+// Each batch's cells are worked out before the previous batch's are added: the adds, bound
+// by memory, run while the next divisions are under way.
+void CutShortSides4(const ShortSidesGrid& g, const int32_t* p, uint32_t batches, uint8_t* left) {
+  alignas(16) int32_t out[2][12][4];
+  left[0] = static_cast<uint8_t>(Cut4(g, p, out[0]));
+  for (uint32_t b = 1; b < batches; ++b) {
+    left[b] = static_cast<uint8_t>(Cut4(g, p + 8 * b, out[b & 1]));
+    AddCells4(g, out[(b - 1) & 1]);
+  }
+  AddCells4(g, out[(batches - 1) & 1]);
+}
+#endif
+
+// The sides a kernel of ShortSides_p.h left, one by one.
+void CellRasterizer::AddLeftSides(const int32_t* p, unsigned left, bool clipped) {
+  for (; left; left &= left - 1) {
+    const int k = std::countr_zero(left);
+    const int32_t sx = p[2 * k], sy = p[2 * k + 1], ex = p[2 * k + 2], ey = p[2 * k + 3];
+    if (clipped) {
+      const int64_t L = static_cast<int64_t>(clipL_) << kShift, R = static_cast<int64_t>(clipR_) << kShift;
+      const int64_t T = static_cast<int64_t>(clipT_) << kShift, B = static_cast<int64_t>(clipB_) << kShift;
+      auto within = [&](int32_t x, int32_t y) { return x >= L && x < R && y >= T && y <= B; };
+      if (!(within(sx, sy) && within(ex, ey))) {
+        AddLineSub(sx, sy, ex, ey);
+        continue;
+      }
+    }
+    AddEdgeCut(sy < ey ? Edge{sx, sy, ex, ey, 1} : Edge{ex, ey, sx, sy, -1});
+  }
+}
+
+// Every side of the shape through a kernel of ShortSides_p.h, `lanes` sides a batch.
+void CellRasterizer::AddShortSides(const int32_t* xy, const uint32_t* ends, size_t contours, bool clipped,
+                                   ShortSidesKernel cut, int lanes) {
+  const ShortSidesGrid g{grid_.data(), reinterpret_cast<TouchedWord16*>(touched_.data()), gridLeft_, bandTop_,
+                         2 * gridWidth_, bitWords_ * kBits, clipped,
+                         clipL_ * kOne, clipT_ * kOne, clipR_ * kOne, clipB_ * kOne};
+  uint32_t begin = 0;
+  for (size_t c = 0; c < contours; ++c) {
+    const uint32_t end = ends[c];
+    if (end - begin >= 2) {
+      // The batches that read points of the contour only, then the rest.
+      const uint32_t batches = (end - 1 - begin) / static_cast<uint32_t>(lanes);
+      if (batches) {
+        if (leftSides_.size() < batches) leftSides_.resize(batches);
+        cut(g, xy + 2 * begin, batches, leftSides_.data());
+        for (uint32_t b = 0; b < batches; ++b)
+          if (leftSides_[b]) AddLeftSides(xy + 2 * (begin + b * lanes), leftSides_[b], clipped);
+      }
+      // The last sides, closed back to the first point; copies of the first point after
+      // them make sides of no height.
+      int32_t rest[2 * 9];
+      int n = 0;
+      for (uint32_t i = begin + batches * lanes; i < end; ++i, ++n) {
+        rest[2 * n] = xy[2 * i];
+        rest[2 * n + 1] = xy[2 * i + 1];
+      }
+      for (; n <= lanes; ++n) {
+        rest[2 * n] = xy[2 * begin];
+        rest[2 * n + 1] = xy[2 * begin + 1];
+      }
+      uint8_t left;
+      cut(g, rest, 1, &left);
+      if (left) AddLeftSides(rest, left, clipped);
+    }
+    begin = end;
+  }
+}
+
 // Rows firstRow..lastRow of a canonical edge (y1 < y2) inside the clip, cut at every row
 // boundary. The x at the boundary above row ey is x1 + round(dx x (ey - y1) / dy) (rounded
 // away from zero at halves, so the result does not depend on the sign of dx); it is
@@ -535,8 +762,9 @@ inline void CellRasterizer::AddEdgeCut(const Edge& e) {
 // Which cut suits a shape's short edges: where most of them stay inside one cell (as along
 // the outlines of glyphs) the branches of RowLine are cheaper, where they cross cells at
 // random (finely flattened curves) the branch-free cut is. The first short sides decide:
-// under a third of them inside one cell takes the branch-free cut.
-bool CellRasterizer::ChooseBranchFree(const int32_t* xy, const uint32_t* ends, size_t contours) const {
+// under a third of them inside one cell takes the branch-free cut (up to five eighths
+// where it runs in vector lanes).
+bool CellRasterizer::ChooseBranchFree(const int32_t* xy, const uint32_t* ends, size_t contours, bool vectors) const {
   constexpr int kSample = 16;
   // A shape of a few dozen points (a glyph, a small curve) is not worth the look.
   if (extents_ || contours == 0 || ends[contours - 1] < 3 * kSample) return false;
@@ -555,7 +783,9 @@ bool CellRasterizer::ChooseBranchFree(const int32_t* xy, const uint32_t* ends, s
     }
     begin = end;
   }
-  return sampled == kSample && 3 * inCell < kSample;
+  // Cut in vector lanes, short sides cost the same whether they cross cells or not: only
+  // shapes where most of them stay in one cell keep the branches.
+  return sampled == kSample && (vectors ? 8 * inCell <= 5 * kSample : 3 * inCell < kSample);
 }
 
 template <bool branchFree>
@@ -600,7 +830,26 @@ inline void CellRasterizer::AddSides(const int32_t* xy, const uint32_t* ends, si
 }
 
 void CellRasterizer::AddSidesInside(const int32_t* xy, const uint32_t* ends, size_t contours, bool clipped) {
-  branchFree_ = ChooseBranchFree(xy, ends, contours);
+  ShortSidesKernel cut = nullptr;
+  int lanes = 0;
+#ifdef __SSE2__
+  const PixelPath path = ActivePixelPath();
+  if (path == PixelPath::Avx2 && Avx2Kernels()) {
+    cut = CutShortSides8Avx2;
+    lanes = 8;
+  } else if (path != PixelPath::Scalar) {
+    cut = CutShortSides4;
+    lanes = 4;
+  }
+#endif
+  // The kernels write the touched bits as 16-bit words with their index in the upper half
+  // of 32 bits.
+  if (static_cast<int64_t>(bandRows_) * bitWords_ * kBits > (int64_t{1} << 20)) cut = nullptr;
+  branchFree_ = ChooseBranchFree(xy, ends, contours, cut != nullptr);
+  if (branchFree_ && cut) {
+    AddShortSides(xy, ends, contours, clipped, cut, lanes);
+    return;
+  }
   if (branchFree_)
     clipped ? AddSides<true, true>(xy, ends, contours) : AddSides<true, false>(xy, ends, contours);
   else

@@ -80,26 +80,31 @@ void PathStorage::ClosePath() {
   current_ = start_;
 }
 
-void FlattenEllipse(double cx, double cy, double rx, double ry, int direction, double tol,
-                    std::vector<Vec2>& out) {
+EllipseChords EllipseChordsFor(double rx, double ry, int direction, double tol) {
   rx = std::fabs(rx);
   ry = std::fabs(ry);
-  int n = std::max(8, ArcPieces(std::max(rx, ry), 2 * kPi, tol));
+  const int n = std::max(8, ArcPieces(std::max(rx, ry), 2 * kPi, tol));
   // Vertices at k x the radii put the chords' midpoints as far inside as the vertices are
   // outside: the polygon's area error cancels along every chord.
   const double k = 2 / (1 + std::cos(kPi / n));
   const double sign = direction ? 1.0 : -1.0;
   // Unit vector stepped by complex multiplication (no trigonometry per vertex); the
   // rounding drift over at most a few thousand steps stays far below a sub-pixel unit.
-  const double cs = std::cos(2 * kPi / n), sn = std::sin(2 * kPi / n);
+  return {n, k * rx, sign * k * ry, std::cos(2 * kPi / n), std::sin(2 * kPi / n)};
+}
+
+void FlattenEllipse(double cx, double cy, double rx, double ry, int direction, double tol,
+                    std::vector<Vec2>& out) {
+  const EllipseChords e = EllipseChordsFor(rx, ry, direction, tol);
+  const int n = e.n;
   const size_t at = out.size();
   out.resize(at + n);
   Vec2* p = out.data() + at;
 #ifdef __SSE2__
   // The same products and sums with (c, s) in one register: (c cs, s cs) + (s (-sn), c sn),
   // where s (-sn) is exactly -(s sn).
-  const __m128d centre = _mm_setr_pd(cx, cy), radii = _mm_setr_pd(k * rx, sign * k * ry);
-  const __m128d cos2 = _mm_set1_pd(cs), sin2 = _mm_setr_pd(-sn, sn);
+  const __m128d centre = _mm_setr_pd(cx, cy), radii = _mm_setr_pd(e.kx, e.ky);
+  const __m128d cos2 = _mm_set1_pd(e.cs), sin2 = _mm_setr_pd(-e.sn, e.sn);
   __m128d v = _mm_setr_pd(1, 0);
   for (int i = 0; i < n; ++i) {
     _mm_storeu_pd(&p[i].x, _mm_add_pd(centre, _mm_mul_pd(radii, v)));
@@ -108,9 +113,9 @@ void FlattenEllipse(double cx, double cy, double rx, double ry, int direction, d
 #else
   double c = 1, s = 0;
   for (int i = 0; i < n; ++i) {
-    p[i] = {cx + k * rx * c, cy + sign * k * ry * s};
-    double nc = c * cs - s * sn;
-    s = s * cs + c * sn;
+    p[i] = {cx + e.kx * c, cy + e.ky * s};
+    double nc = c * e.cs - s * e.sn;
+    s = s * e.cs + c * e.sn;
     c = nc;
   }
 #endif

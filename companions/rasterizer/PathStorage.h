@@ -7,6 +7,7 @@
 // +-tol/2 on both sides of it and its pixel coverages stay unbiased.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -46,6 +47,17 @@ public:
 
   bool Empty() const { return cmds_.empty(); }
 
+  // A path of whole ellipses and nothing else: calls ellipse(cx, cy, rx, ry, direction)
+  // for each finite one, in order, and returns true. Any other path: false, no call.
+  template <class Fn> bool ForEachEllipse(Fn&& ellipse) const {
+    for (const Cmd& c : cmds_)
+      if (c.op != kEllipse) return false;
+    for (const Cmd& c : cmds_)
+      if (std::isfinite(c.v[0]) && std::isfinite(c.v[1]) && std::isfinite(c.v[2]) && std::isfinite(c.v[3]))
+        ellipse(c.v[0], c.v[1], c.v[2], c.v[3], c.flags);
+    return true;
+  }
+
   // Flattens every sub-path. `tol` is in user units. Point buffers come from the pool
   // when there is one.
   void Flatten(double tol, std::vector<Contour>& out, PointPool* pool = nullptr) const;
@@ -65,5 +77,13 @@ private:
 // Ellipse polygon (clockwise on screen for direction 1) within tol of the ellipse.
 void FlattenEllipse(double cx, double cy, double rx, double ry, int direction, double tol,
                     std::vector<Vec2>& out);
+
+// The polygon of FlattenEllipse: vertex i is (cx + kx c_i, cy + ky s_i), with (c_0, s_0) =
+// (1, 0) and (c, s) stepped to (c cs - s sn, s cs + c sn) (the same doubles whoever steps it).
+struct EllipseChords {
+  int n;
+  double kx, ky, cs, sn;
+};
+EllipseChords EllipseChordsFor(double rx, double ry, int direction, double tol);
 
 }  // namespace vantor::raster

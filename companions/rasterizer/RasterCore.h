@@ -27,7 +27,8 @@
 // it and for columns up to its right edge (parts of lines left of the clip are folded
 // onto its left edge, so they still count for the winding). Memory is reused between
 // shapes: once warmed up, rasterizing allocates nothing.
-// Hot path: the cell walk (Cells.cpp) and the per-row sweep (Sweep.cpp).
+// Hot path: the cell walk (Cells.cpp; a whole shape's short sides several at a time in
+// vector lanes, ShortSides_p.h) and the per-row sweep (Sweep.cpp).
 #pragma once
 
 #include <cstddef>
@@ -40,6 +41,8 @@ namespace vantor::raster {
 // contour running counter-clockwise on screen, y down, winds positively): they fill a
 // self-overlapping offset outline without the little loops its reversed parts make.
 enum class FillRule : uint8_t { NonZero, EvenOdd, Positive, Negative };
+
+struct ShortSidesGrid;  // ShortSides_p.h
 
 // One run of a row. When covers is null all len pixels have coverage `cover`.
 struct CoverSpan {
@@ -101,6 +104,15 @@ public:
   template <class Sink>
   void SweepPolygonsSubRuns(const int32_t* xy, const uint32_t* ends, size_t contours, FillRule rule, Sink& sink);
 
+  // The box of the points of the next SweepPolygonsSub or SweepPolygonsSubRuns (sub-pixel
+  // units, smallest and largest x and y), from a maker of the points that knows it: that
+  // sweep then need not look through them. Only a sweep of exactly these points uses it;
+  // ClearPointsBox forgets it.
+  void SetPointsBox(const int32_t* xy, uint32_t count, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    pointsBox_ = {xy, count, x0, y0, x1, y1};
+  }
+  void ClearPointsBox() { pointsBox_.xy = nullptr; }
+
   // Converts a coordinate in pixels to sub-pixel units (rounded half up), saturating huge
   // values; NaN becomes 0.
   static int32_t ToSub(double v) {
@@ -127,7 +139,8 @@ private:
   // the clip go through AddLineSub.
   void AddSidesInside(const int32_t* xy, const uint32_t* ends, size_t contours, bool clipped);
   template <bool branchFree, bool clipped> void AddSides(const int32_t* xy, const uint32_t* ends, size_t contours);
-  bool ChooseBranchFree(const int32_t* xy, const uint32_t* ends, size_t contours) const;
+  // `vectors`: the short sides would be cut in vector lanes.
+  bool ChooseBranchFree(const int32_t* xy, const uint32_t* ends, size_t contours, bool vectors) const;
   // One row of the grid being filled.
   struct GridRow {
     uint32_t* cells;  // cover, area per cell
@@ -179,6 +192,13 @@ private:
   template <FillRule rule, class Acc, class Sink> void ReadRow(int bandRow, Sink& sink);
   template <FillRule rule, class Acc, class Sink> void ReadRows(Sink& sink);
   template <FillRule rule> static int CoverageOf32(int32_t raw);
+  // The branch-free cut of short sides, several sides at a time in vector lanes
+  // (ShortSides_p.h); the sides of p[k] .. p[k + 1] it leaves (bits of `left`) take the
+  // usual cut.
+  using ShortSidesKernel = void (*)(const ShortSidesGrid&, const int32_t*, uint32_t, uint8_t*);
+  void AddShortSides(const int32_t* xy, const uint32_t* ends, size_t contours, bool clipped, ShortSidesKernel cut,
+                     int lanes);
+  void AddLeftSides(const int32_t* p, unsigned left, bool clipped);
 
   std::vector<Edge> edges_;
   bool droppedRight_ = false;  // parts of lines right of the clip were left out
@@ -203,6 +223,13 @@ private:
   std::vector<CoverSpan> spans_;  // the row's spans: the first spanCount_
   int spanCount_ = 0;
   std::vector<uint8_t> covers_;
+  struct PointsBox {
+    const int32_t* xy;
+    uint32_t count;
+    int32_t x0, y0, x1, y1;
+  };
+  PointsBox pointsBox_{};  // SetPointsBox
+  std::vector<uint8_t> leftSides_;  // AddShortSides: the sides each batch left
 };
 
 // Contours of lines, quadratic and cubic curves on top of a CellRasterizer. Curves are

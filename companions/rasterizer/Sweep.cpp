@@ -83,12 +83,20 @@ bool CellRasterizer::PlanDirect(const int32_t* xy, const uint32_t* ends, size_t 
   const uint32_t count = contours ? ends[contours - 1] : 0;
   if (count < 2) return false;
   int32_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
-  for (uint32_t i = 0; i < count; ++i) {
-    x0 = std::min(x0, xy[2 * i]);
-    x1 = std::max(x1, xy[2 * i]);
-    y0 = std::min(y0, xy[2 * i + 1]);
-    y1 = std::max(y1, xy[2 * i + 1]);
+  if (pointsBox_.xy == xy && pointsBox_.count == count) {
+    x0 = pointsBox_.x0;
+    y0 = pointsBox_.y0;
+    x1 = pointsBox_.x1;
+    y1 = pointsBox_.y1;
+  } else {
+    for (uint32_t i = 0; i < count; ++i) {
+      x0 = std::min(x0, xy[2 * i]);
+      x1 = std::max(x1, xy[2 * i]);
+      y0 = std::min(y0, xy[2 * i + 1]);
+      y1 = std::max(y1, xy[2 * i + 1]);
+    }
   }
+  pointsBox_.xy = nullptr;
   if (y1 <= y0 || clipL_ >= clipR_ || clipT_ >= clipB_) return false;
   inside = x0 >= (clipL_ << kShift) && x1 <= (clipR_ << kShift) && y0 >= (clipT_ << kShift) &&
            y1 <= (clipB_ << kShift);

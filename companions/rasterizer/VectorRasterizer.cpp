@@ -16,34 +16,58 @@ namespace {
 
 constexpr double kDeviceTolerance = 1.0 / 256;  // pixels, before the resolution scale
 
-// Device points of a contour in sub-pixel units: CellRasterizer::ToSub of m(p), x and y of
-// a point side by side in one register where SSE2 is there (the same products, sums,
-// clamps and rounding as the scalar form, lane by lane).
-void ToDevice(const Affine& m, const Vec2* p, size_t n, int32_t* out) {
 #ifdef __SSE2__
-  const __m128d ab = _mm_setr_pd(m.a, m.b), cd = _mm_setr_pd(m.c, m.d), ef = _mm_setr_pd(m.e, m.f);
-  const __m128d one = _mm_set1_pd(CellRasterizer::kOne);
-  const __m128d lim = _mm_set1_pd(static_cast<double>(CellRasterizer::kLimit) * CellRasterizer::kOne);
-  const __m128d neglim = _mm_sub_pd(_mm_setzero_pd(), lim), half = _mm_set1_pd(0.5);
-  const bool moveOnly = m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1;
-  for (size_t i = 0; i < n; ++i) {
-    const __m128d q = _mm_loadu_pd(&p[i].x);
+// CellRasterizer::ToSub of m(p) for a point in a register, x and y side by side (the same
+// products, sums, clamps and rounding as the scalar form, lane by lane): Map gives the
+// clamped sub-pixel value plus a half, Round the two results in the low half.
+struct DeviceMap {
+  __m128d ab, cd, ef, one, lim, neglim, half;
+  bool moveOnly;
+
+  explicit DeviceMap(const Affine& m)
+      : ab(_mm_setr_pd(m.a, m.b)),
+        cd(_mm_setr_pd(m.c, m.d)),
+        ef(_mm_setr_pd(m.e, m.f)),
+        one(_mm_set1_pd(CellRasterizer::kOne)),
+        lim(_mm_set1_pd(static_cast<double>(CellRasterizer::kLimit) * CellRasterizer::kOne)),
+        neglim(_mm_sub_pd(_mm_setzero_pd(), lim)),
+        half(_mm_set1_pd(0.5)),
+        moveOnly(m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1) {}
+
+  // `nan` gets the lanes whose product is not a number.
+  template <bool move> __m128d Map(__m128d q, __m128d& nan) const {
     // x + e is what the full product gives when a = d = 1 and b = c = 0.
-    const __m128d d = moveOnly ? _mm_add_pd(q, ef)
-                               : _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_unpacklo_pd(q, q), ab),
-                                                       _mm_mul_pd(_mm_unpackhi_pd(q, q), cd)),
-                                            ef);
+    const __m128d d = move ? _mm_add_pd(q, ef)
+                           : _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_unpacklo_pd(q, q), ab),
+                                                   _mm_mul_pd(_mm_unpackhi_pd(q, q), cd)),
+                                        ef);
     const __m128d s = _mm_mul_pd(d, one);
-    const __m128d nan = _mm_cmpunord_pd(s, s);
-    const __m128d t = _mm_add_pd(_mm_min_pd(_mm_max_pd(s, neglim), lim), half);
-    // Toward zero, then one down where that went up; NaN gives 0. (The 64-bit lane masks
-    // are narrowed to the two 32-bit results.)
+    nan = _mm_cmpunord_pd(s, s);
+    return _mm_add_pd(_mm_min_pd(_mm_max_pd(s, neglim), lim), half);
+  }
+
+  // Toward zero, then one down where that went up (so rounded down, in order with t); NaN
+  // gives 0. (The 64-bit lane masks are narrowed to the two 32-bit results.)
+  static __m128i Round(__m128d t, __m128d nan) {
     __m128i v = _mm_cvttpd_epi32(t);
     const __m128i up = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(v), t)), 0x08);
     v = _mm_add_epi32(v, up);
-    v = _mm_andnot_si128(_mm_shuffle_epi32(_mm_castpd_si128(nan), 0x08), v);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * i), v);
+    return _mm_andnot_si128(_mm_shuffle_epi32(_mm_castpd_si128(nan), 0x08), v);
   }
+
+  __m128i operator()(__m128d q) const {
+    __m128d nan;
+    const __m128d t = moveOnly ? Map<true>(q, nan) : Map<false>(q, nan);
+    return Round(t, nan);
+  }
+};
+#endif
+
+// Device points of a contour in sub-pixel units: CellRasterizer::ToSub of m(p).
+void ToDevice(const Affine& m, const Vec2* p, size_t n, int32_t* out) {
+#ifdef __SSE2__
+  const DeviceMap map(m);
+  for (size_t i = 0; i < n; ++i) _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * i), map(_mm_loadu_pd(&p[i].x)));
 #else
   for (size_t i = 0; i < n; ++i) {
     const Vec2 d = m.Apply(p[i]);
@@ -64,6 +88,76 @@ inline __m128i BlendTwo(__m128i px, __m128i src, __m128i c) {
   const __m128i sc = div255(_mm_mullo_epi16(src, c));
   const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sc, 0xFF), 0xFF);
   return _mm_add_epi16(sc, div255(_mm_mullo_epi16(px, _mm_sub_epi16(_mm_set1_epi16(255), alpha))));
+}
+#endif
+
+#ifdef __SSE2__
+// The device points of FlattenEllipse's polygon made as the recurrence steps (the same
+// doubles as that polygon through ToDevice), the serial steps overlapping the mapping. The
+// recurrence keeps (c, s) and (s, c) side by side: (s, c) steps as (s cs + c sn,
+// c cs + s (-sn)), lane for lane the products and sums of (c, s), without waiting for a
+// shuffle. lo and hi take the smallest and largest values before rounding (rounding keeps
+// their order), nan whether any point was not a number.
+template <bool move>
+void EllipseToDevice(const DeviceMap& map, double cx, double cy, const EllipseChords& e, int32_t* out, __m128d& lo,
+                     __m128d& hi, __m128d& nan) {
+  const __m128d centre = _mm_setr_pd(cx, cy), radii = _mm_setr_pd(e.kx, e.ky);
+  const __m128d cos2 = _mm_set1_pd(e.cs), sin2 = _mm_setr_pd(-e.sn, e.sn), sin2r = _mm_setr_pd(e.sn, -e.sn);
+  __m128d v = _mm_setr_pd(1, 0), w = _mm_setr_pd(0, 1);
+  __m128d mn = lo, mx = hi, bad = nan;
+  for (int i = 0; i < e.n; ++i) {
+    __m128d isNan;
+    const __m128d t = map.Map<move>(_mm_add_pd(centre, _mm_mul_pd(radii, v)), isNan);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * i), DeviceMap::Round(t, isNan));
+    const __m128d nv = _mm_add_pd(_mm_mul_pd(v, cos2), _mm_mul_pd(w, sin2));
+    w = _mm_add_pd(_mm_mul_pd(w, cos2), _mm_mul_pd(v, sin2r));
+    v = nv;
+    mn = _mm_min_pd(mn, t);
+    mx = _mm_max_pd(mx, t);
+    bad = _mm_or_pd(bad, isNan);
+  }
+  lo = mn;
+  hi = mx;
+  nan = bad;
+}
+#endif
+
+#ifdef __SSE2__
+// EllipseToDevice<true> for an ellipse whose points all lie, moved, between 0 and half the
+// limit (Inside): there the clamps change nothing, nothing is not a number and rounding
+// down is truncation, so only the sums, the scaling and the truncation are left.
+void EllipseToDeviceInside(const DeviceMap& map, double cx, double cy, const EllipseChords& e, int32_t* out,
+                           __m128d& lo, __m128d& hi) {
+  const __m128d centre = _mm_setr_pd(cx, cy), radii = _mm_setr_pd(e.kx, e.ky);
+  const __m128d cos2 = _mm_set1_pd(e.cs), sin2 = _mm_setr_pd(-e.sn, e.sn), sin2r = _mm_setr_pd(e.sn, -e.sn);
+  __m128d v = _mm_setr_pd(1, 0), w = _mm_setr_pd(0, 1);
+  __m128d mn = lo, mx = hi;
+  for (int i = 0; i < e.n; ++i) {
+    const __m128d q = _mm_add_pd(centre, _mm_mul_pd(radii, v));
+    const __m128d t = _mm_add_pd(_mm_mul_pd(_mm_add_pd(q, map.ef), map.one), map.half);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * i), _mm_cvttpd_epi32(t));
+    const __m128d nv = _mm_add_pd(_mm_mul_pd(v, cos2), _mm_mul_pd(w, sin2));
+    w = _mm_add_pd(_mm_mul_pd(w, cos2), _mm_mul_pd(v, sin2r));
+    v = nv;
+    mn = _mm_min_pd(mn, t);
+    mx = _mm_max_pd(mx, t);
+  }
+  lo = mn;
+  hi = mx;
+}
+
+// Whether every point of the ellipse, moved by (ex, ey), lies between 0 and half the limit
+// in sub-pixel units: the unit vector stepped by the recurrence stays within 1e-11 of unit
+// length over the 4096 steps of the finest polygon, and each sum rounds by far less than
+// the margins.
+bool Inside(double cx, double cy, const EllipseChords& e, double ex, double ey) {
+  const double lim = static_cast<double>(CellRasterizer::kLimit) / 2;
+  auto axis = [&](double c, double k, double move) {
+    const double reach = std::fabs(k) * (1 + 1e-9), slack = 1e-9 * (std::fabs(c) + std::fabs(k) + std::fabs(move));
+    const double low = c - reach + move - slack, high = c + reach + move + slack;
+    return low >= 0 && high <= lim;
+  };
+  return axis(cx, e.kx, ex) && axis(cy, e.ky, ey);
 }
 #endif
 
@@ -259,6 +353,50 @@ void VectorRasterizer::Fill(const std::vector<Contour>& contours, const Paint& p
   Render(paint, rule);
 }
 
+// A path of whole ellipses filled without its polygons in user units: Fill of what
+// Flatten makes of it, the points made in device units straight away.
+bool VectorRasterizer::FillEllipses(const Paint& paint) {
+#ifdef __SSE2__
+  const double tol = UserTolerance() * 0.8;  // as Flatten's for ellipses
+  xy_.clear();
+  ends_.clear();
+  const DeviceMap map(m_);
+  __m128d lo = _mm_set1_pd(HUGE_VAL), hi = _mm_set1_pd(-HUGE_VAL), nan = _mm_setzero_pd();
+  const bool ellipses = path_.ForEachEllipse([&](double cx, double cy, double rx, double ry, int direction) {
+    const EllipseChords e = EllipseChordsFor(rx, ry, direction, tol);
+    const size_t at = xy_.size();
+    xy_.resize(at + 2 * static_cast<size_t>(e.n));
+    if (map.moveOnly && Inside(cx, cy, e, m_.e, m_.f))
+      EllipseToDeviceInside(map, cx, cy, e, xy_.data() + at, lo, hi);
+    else if (map.moveOnly)
+      EllipseToDevice<true>(map, cx, cy, e, xy_.data() + at, lo, hi, nan);
+    else
+      EllipseToDevice<false>(map, cx, cy, e, xy_.data() + at, lo, hi, nan);
+    ends_.push_back(static_cast<uint32_t>(xy_.size() / 2));
+  });
+  if (!ellipses) return false;
+  int l = std::max(clipL_, 0), t = std::max(clipT_, 0);
+  int r = std::min(clipR_, width_), b = std::min(clipB_, height_);
+  if (l >= r || t >= b) return true;
+  cells_.SetClipBox(l, t, r, b);
+  // The box of the rounded points (a point that was not a number, rounded to 0, is left
+  // to the sweep to find).
+  if (!xy_.empty() && _mm_movemask_pd(nan) == 0) {
+    alignas(16) int32_t box[4];
+    const __m128d none = _mm_setzero_pd();
+    _mm_store_si128(reinterpret_cast<__m128i*>(box),
+                    _mm_unpacklo_epi64(DeviceMap::Round(lo, none), DeviceMap::Round(hi, none)));
+    cells_.SetPointsBox(xy_.data(), static_cast<uint32_t>(xy_.size() / 2), box[0], box[1], box[2], box[3]);
+  }
+  Render(paint, FillRule::NonZero);
+  cells_.ClearPointsBox();
+  return true;
+#else
+  (void)paint;
+  return false;
+#endif
+}
+
 void VectorRasterizer::Render(const Paint& paint, FillRule rule) {
   // A gradient of zero length or radius is one colour of its ramp: drawn as a solid one.
   const bool solid = paint.kind == PaintKind::Solid || paint.degenerate;
@@ -321,6 +459,7 @@ void VectorRasterizer::Stroke(const std::vector<Contour>& contours, const Stroke
 
 void VectorRasterizer::DrawPath(int mode) {
   if (!pixels_ || path_.Empty()) return;
+  if (mode == 0 && FillEllipses(paints_[1])) return;
   pool_.GiveBack(flat_);
   path_.Flatten(UserTolerance(), flat_, &pool_);
   switch (mode) {

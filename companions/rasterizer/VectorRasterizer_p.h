@@ -51,6 +51,7 @@ private:
   void Outline(const std::vector<Contour>& contours);
   void Stroke(const std::vector<Contour>& contours, const StrokeStyle& style);
   void Render(const Paint& paint, FillRule rule);
+  bool FillEllipses(const Paint& paint);
 
   uint8_t* pixels_ = nullptr;
   int width_ = 0, height_ = 0;

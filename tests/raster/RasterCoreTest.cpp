@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "companions/rasterizer/PixelPath.h"
 #include "companions/rasterizer/RasterCore.h"
 #include "tests/raster/Reference.h"
 
@@ -323,17 +328,47 @@ TEST(RasterCore, ShortEdgesAndRowRunsGiveTheStoredEdgesCoverage) {
     }
     // Exactly two rows high and one pixel wide.
     contours.push_back({10 * one, 3 * one, 11 * one, 5 * one, 10 * one + 7, 5 * one});
-    for (FillRule rule : {FillRule::NonZero, FillRule::EvenOdd, FillRule::Positive, FillRule::Negative}) {
-      for (int clipRight : {W, 40}) {
-        const ThreeWays t = SweepThreeWays(contours, rule, clipRight);
-        for (int i = 0; i < W * H; ++i) {
-          ASSERT_EQ(t.stored.px[i], t.spans.px[i]) << "round " << round << " pixel " << i % W << "," << i / W;
-          ASSERT_EQ(t.stored.px[i], t.runs.px[i]) << "round " << round << " pixel " << i % W << "," << i / W;
+    // Every pixel path cuts the short sides with its own kernel (the scalar one, four or
+    // eight sides at a time).
+    for (PixelPath path : {PixelPath::Scalar, PixelPath::Sse2, PixelPath::Avx2}) {
+      if (!SetPixelPath(path)) continue;
+      for (FillRule rule : {FillRule::NonZero, FillRule::EvenOdd, FillRule::Positive, FillRule::Negative}) {
+        for (int clipRight : {W, 40}) {
+          const ThreeWays t = SweepThreeWays(contours, rule, clipRight);
+          for (int i = 0; i < W * H; ++i) {
+            ASSERT_EQ(t.stored.px[i], t.spans.px[i])
+                << PixelPathName(path) << " round " << round << " pixel " << i % W << "," << i / W;
+            ASSERT_EQ(t.stored.px[i], t.runs.px[i])
+                << PixelPathName(path) << " round " << round << " pixel " << i % W << "," << i / W;
+          }
         }
+      }
+    }
+    SetPixelPath(BestPixelPath());
+  }
+}
+
+#ifdef __SSE2__
+TEST(RasterCore, FloatDivisionRoundsDownExactlyForShortSides) {
+  // The vector kernels of the short-side cut divide n < 2^21 by 0 < d <= 2^11 as floats
+  // and truncate: that must be n / d rounded down. The quotients most at risk lie just
+  // below a whole number (n = k d - 1) or on one (n = k d); every d, every k.
+  for (int32_t d = 1; d <= 2048; ++d) {
+    const __m128 fd = _mm_set1_ps(static_cast<float>(d));
+    for (int32_t k = 1; k * d - 1 < (1 << 21); k += 2) {
+      const __m128i n = _mm_setr_epi32(k * d - 1, k * d, (k + 1) * d - 1, (k + 1) * d);
+      alignas(16) int32_t q[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(q), _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), fd)));
+      alignas(16) int32_t nn[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(nn), n);
+      for (int i = 0; i < 4; ++i) {
+        if (nn[i] >= (1 << 21)) continue;
+        ASSERT_EQ(q[i], nn[i] / d) << nn[i] << " / " << d;
       }
     }
   }
 }
+#endif
 
 TEST(RasterCore, RowRunsInThirtyTwoBitsMatchTheWideSumsUpToTheirBound) {
   // The runs read a shape of fewer than 512 sides in 32 bits (and even-odd always). A

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -450,6 +451,42 @@ TEST(RasterObject, JoinsShapeTheOuterCorners) {
     cv.ops()->DrawPath(cv.o(), 1);
     EXPECT_NEAR(cv.Alpha(9, 9), c.corner, 1) << "join " << c.join;
     EXPECT_EQ(cv.Alpha(9, 25), 255);
+  }
+}
+
+TEST(RasterObject, FilledEllipsesGiveTheBytesOfTheirFlattenedPolygons) {
+  // A fill of a path of whole ellipses makes its points in device units straight away; a
+  // fill in the line paint (mode 3) goes through the flattened polygons. Both must give the
+  // same bytes, under moves, scales and clipping, whichever way the ellipses run, with a
+  // non-finite one among them.
+  struct Case {
+    double sx, sy, dx, dy;
+    int clipRight;
+    bool huge;  // one more ellipse, of a radius whose points saturate (and multiply inf by 0)
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const Case& c : {Case{1, 1, 0, 0, 96, false}, Case{1, 1, 0.37, -2.61, 96, false},
+                        Case{1.75, 0.6, 3.2, 1.1, 96, false}, Case{-1, 1, 95.5, 0, 60, false},
+                        Case{1, 1, 0, 0, 41, false}, Case{1, 1, 0, 0, 96, true}, Case{0.5, 2, 1, 1, 96, true},
+                        Case{1, 1, std::nan(""), 0, 96, false}, Case{1, 1, -20.6, -3.3, 96, false}}) {
+    Canvas direct(96, 80), flattened(96, 80);
+    for (Canvas* cv : {&direct, &flattened}) {
+      cv->Clear(0xFF202020u);
+      cv->ops()->SetClipBox(cv->o(), 0, 0, c.clipRight, 80);
+      cv->ops()->Scale(cv->o(), c.sx, c.sy);
+      cv->ops()->Translate(cv->o(), c.dx, c.dy);
+      cv->ops()->SetFillColor(cv->o(), 0xC0408020u);
+      cv->ops()->SetLineColor(cv->o(), 0xC0408020u);
+      cv->ops()->ResetPath(cv->o());
+      cv->ops()->AddEllipse(cv->o(), 30.3, 28.7, 21.2, 13.9, 1);
+      cv->ops()->AddEllipse(cv->o(), 30.3, 28.7, 6.1, 9.4, 0);
+      cv->ops()->AddEllipse(cv->o(), inf, 3, 2, 2, 1);
+      cv->ops()->AddEllipse(cv->o(), 61.9, 52.05, 2.3, 37.5, 1);
+      cv->ops()->AddEllipse(cv->o(), 8.5, 70.25, 1.2, 0.9, 0);
+      if (c.huge) cv->ops()->AddEllipse(cv->o(), 40, 30, 1e308, 25, 0);
+      cv->ops()->DrawPath(cv->o(), cv == &direct ? 0 : 3);
+    }
+    EXPECT_EQ(direct.Pixels(), flattened.Pixels()) << c.sx << " " << c.sy << " " << c.dx << " " << c.dy;
   }
 }
 

@@ -1,0 +1,164 @@
+// The short-side kernel of ShortSides_p.h eight sides at a time with AVX2 (chosen at run
+// time where the processor has it): the lane arithmetic of CutShortSides4 (Cells.cpp) in
+// 256-bit registers, every step exact for the same ranges. This unit calls no inline
+// function of a shared header, whose one emitted copy could be this unit's.
+#include "companions/rasterizer/ShortSides_p.h"
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+
+namespace vantor::raster {
+namespace {
+
+constexpr int kShift = 10, kOne = 1 << kShift;  // CellRasterizer's sub-pixel bits
+
+// The batch loop schedules better with both steps in it.
+#if defined(__GNUC__)
+#define VANTOR_CELLS_INLINE __attribute__((always_inline)) inline
+#else
+#define VANTOR_CELLS_INLINE inline
+#endif
+
+inline __m256i Select(__m256i mask, __m256i a, __m256i b) { return _mm256_blendv_epi8(b, a, mask); }
+
+inline __m256i Negate(__m256i v, __m256i mask) { return _mm256_sub_epi32(_mm256_xor_si256(v, mask), mask); }
+
+// a x b for 0 <= a < 2^15 and -2^15 < b < 2^15 (as in Cells.cpp).
+inline __m256i MulSmall(__m256i a, __m256i b) { return _mm256_madd_epi16(a, b); }
+
+// n / d rounded down for 0 <= n < 2^21, 0 < d <= 2^11: exact as a division of floats
+// (DivShortLanes, Cells.cpp).
+inline __m256i DivShortLanes(__m256i n, __m256i d) {
+  return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(n), _mm256_cvtepi32_ps(d)));
+}
+
+struct PieceLanes {
+  __m256i h1, a1, h2, a2, cross;
+};
+
+inline PieceLanes CutPieceLanes(__m256i xa, __m256i fa, __m256i xb, __m256i fb, __m256i neg, __m256i keep) {
+  const __m256i ea = _mm256_srai_epi32(xa, kShift), eb = _mm256_srai_epi32(xb, kShift);
+  const __m256i ba = _mm256_slli_epi32(ea, kShift), bb = _mm256_slli_epi32(eb, kShift);
+  const __m256i inside = _mm256_cmpeq_epi32(ea, eb);
+  const __m256i bound = _mm256_max_epi32(ba, bb);
+  const __m256i adx = _mm256_abs_epi32(_mm256_sub_epi32(xb, xa)), run = _mm256_abs_epi32(_mm256_sub_epi32(bound, xa));
+  const __m256i num = _mm256_add_epi32(MulSmall(_mm256_sub_epi32(fb, fa), run), _mm256_srli_epi32(adx, 1));
+  const __m256i q = DivShortLanes(_mm256_and_si256(num, keep), Select(inside, _mm256_set1_epi32(1), adx));
+  const __m256i yb = Select(inside, fb, _mm256_add_epi32(fa, q)), xb2 = Select(inside, xb, bound);
+  PieceLanes p;
+  p.h1 = Negate(_mm256_sub_epi32(yb, fa), neg);
+  p.h2 = Negate(_mm256_sub_epi32(fb, yb), neg);
+  p.a1 = MulSmall(_mm256_add_epi32(_mm256_sub_epi32(xa, ba), _mm256_sub_epi32(xb2, ba)), p.h1);
+  p.a2 = MulSmall(_mm256_add_epi32(_mm256_sub_epi32(xb2, bb), _mm256_sub_epi32(xb, bb)), p.h2);
+  p.cross = _mm256_andnot_si256(inside, _mm256_set1_epi32(-1));
+  return p;
+}
+
+// The cells of eight sides into out: the lanes hold the sides in the order 0 1 4 5 2 3 6 7
+// (the float shuffles work inside each 128-bit half); the bits returned are in the sides'
+// order.
+VANTOR_CELLS_INLINE unsigned Cut8(const ShortSidesGrid& g, const int32_t* p, int32_t (*out)[8]) {
+  auto load = [](const int32_t* q) { return _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q))); };
+  const __m256 pa = load(p), pb = load(p + 8), qa = load(p + 2), qb = load(p + 10);
+  const __m256i ax = _mm256_castps_si256(_mm256_shuffle_ps(pa, pb, 0x88)), ay = _mm256_castps_si256(_mm256_shuffle_ps(pa, pb, 0xDD));
+  const __m256i bx = _mm256_castps_si256(_mm256_shuffle_ps(qa, qb, 0x88)), by = _mm256_castps_si256(_mm256_shuffle_ps(qa, qb, 0xDD));
+  const __m256i neg = _mm256_cmpgt_epi32(ay, by);
+  const __m256i x1 = Select(neg, bx, ax), y1 = Select(neg, by, ay), x2 = Select(neg, ax, bx), y2 = Select(neg, ay, by);
+  const __m256i one = _mm256_set1_epi32(1), ones = _mm256_set1_epi32(-1);
+  const __m256i dy = _mm256_sub_epi32(y2, y1), dx = _mm256_sub_epi32(x2, x1);
+  const __m256i ey1 = _mm256_srai_epi32(y1, kShift), ey2 = _mm256_srai_epi32(_mm256_sub_epi32(y2, one), kShift);
+  const __m256i flip = _mm256_set1_epi32(INT32_MIN);
+  const __m256i wide = _mm256_cmpgt_epi32(_mm256_xor_si256(_mm256_add_epi32(dx, _mm256_set1_epi32(kOne)), flip),
+                                          _mm256_xor_si256(_mm256_set1_epi32(2 * kOne), flip));
+  __m256i other = _mm256_or_si256(wide, _mm256_cmpgt_epi32(_mm256_sub_epi32(ey2, ey1), one));
+  if (g.clipped) {
+    const __m256i L = _mm256_set1_epi32(g.clipL), R = _mm256_set1_epi32(g.clipR);
+    const __m256i T = _mm256_set1_epi32(g.clipT), B = _mm256_set1_epi32(g.clipB);
+    auto outside = [&](__m256i x, __m256i y) {
+      return _mm256_or_si256(
+          _mm256_or_si256(_mm256_cmpgt_epi32(L, x), _mm256_andnot_si256(_mm256_cmpgt_epi32(R, x), ones)),
+          _mm256_or_si256(_mm256_cmpgt_epi32(T, y), _mm256_cmpgt_epi32(y, B)));
+    };
+    other = _mm256_or_si256(other, _mm256_or_si256(outside(ax, ay), outside(bx, by)));
+  }
+  const __m256i flat = _mm256_cmpeq_epi32(dy, _mm256_setzero_si256());
+  other = _mm256_andnot_si256(flat, other);
+  const __m256i skip = _mm256_or_si256(flat, other), keep = _mm256_andnot_si256(skip, ones);
+  const __m256i top1 = _mm256_slli_epi32(ey1, kShift), top2 = _mm256_slli_epi32(ey2, kShift);
+  const __m256i oneRow = _mm256_cmpeq_epi32(ey1, ey2);
+  const __m256i left = _mm256_srai_epi32(dx, 31), adx = Negate(dx, left);
+  const __m256i numR = _mm256_add_epi32(MulSmall(adx, _mm256_sub_epi32(top2, y1)), _mm256_srli_epi32(dy, 1));
+  const __m256i stepR = DivShortLanes(_mm256_and_si256(numR, keep), Select(_mm256_or_si256(oneRow, skip), one, dy));
+  const __m256i nx = _mm256_add_epi32(x1, Negate(Select(oneRow, adx, stepR), left));
+  const __m256i ny = Select(oneRow, y2, top2);
+  const PieceLanes a = CutPieceLanes(x1, _mm256_sub_epi32(y1, top1), nx, _mm256_sub_epi32(ny, top1), neg, keep);
+  const PieceLanes b = CutPieceLanes(nx, _mm256_sub_epi32(ny, top2), x2, _mm256_sub_epi32(y2, top2), neg, keep);
+  const __m256i gl = _mm256_set1_epi32(g.left);
+  const __m256i c1 = _mm256_sub_epi32(_mm256_srai_epi32(x1, kShift), gl);
+  const __m256i c2 = _mm256_sub_epi32(_mm256_srai_epi32(x2, kShift), gl);
+  const __m256i rowCells = _mm256_set1_epi32(g.rowCells), rowBits = _mm256_set1_epi32(g.rowBits);
+  const __m256i r1 = _mm256_sub_epi32(ey1, _mm256_set1_epi32(g.top));
+  const __m256i off1 = _mm256_mullo_epi32(r1, rowCells), bit1 = _mm256_mullo_epi32(r1, rowBits);
+  const __m256i off2 = _mm256_add_epi32(off1, _mm256_andnot_si256(oneRow, rowCells));
+  const __m256i bit2 = _mm256_add_epi32(bit1, _mm256_andnot_si256(oneRow, rowBits));
+  const __m256i c1c = _mm256_add_epi32(c1, c1), c2c = _mm256_add_epi32(c2, c2);
+  auto put = [&](int i, __m256i off, __m256i bit, __m256i h, __m256i area) {
+    const __m256i mask = _mm256_andnot_si256(_mm256_cmpeq_epi32(h, _mm256_setzero_si256()),
+                                             _mm256_sllv_epi32(one, _mm256_and_si256(bit, _mm256_set1_epi32(15))));
+    const __m256i word = _mm256_srli_epi32(bit, 4);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out[i]), _mm256_and_si256(off, keep));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out[i + 1]),
+                       _mm256_and_si256(_mm256_or_si256(_mm256_slli_epi32(word, 16), mask), keep));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out[i + 2]), _mm256_and_si256(h, keep));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out[i + 3]), _mm256_and_si256(area, keep));
+  };
+  put(0, _mm256_add_epi32(off1, c1c), _mm256_add_epi32(bit1, c1), a.h1, a.a1);
+  put(4, Select(a.cross, _mm256_add_epi32(off1, c2c), _mm256_add_epi32(off2, c1c)),
+      Select(a.cross, _mm256_add_epi32(bit1, c2), _mm256_add_epi32(bit2, c1)), Select(a.cross, a.h2, b.h1),
+      Select(a.cross, a.a2, b.a1));
+  put(8, _mm256_add_epi32(off2, c2c), _mm256_add_epi32(bit2, c2),
+      _mm256_add_epi32(b.h2, _mm256_and_si256(a.cross, b.h1)), _mm256_add_epi32(b.a2, _mm256_and_si256(a.cross, b.a1)));
+  const unsigned m = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(other)));
+  return (m & 0xC3u) | ((m & 0x0Cu) << 2) | ((m & 0x30u) >> 2);
+}
+
+// The adds of Cut8's cells to the grid, one by one.
+VANTOR_CELLS_INLINE void AddCells8(const ShortSidesGrid& g, const int32_t (*out)[8]) {
+  uint32_t* const cells = g.cells;
+  TouchedWord16* const bits = g.bits;
+  for (int k = 0; k < 8; ++k) {
+    for (int c = 0; c < 12; c += 4) {
+      uint32_t* cell = cells + static_cast<uint32_t>(out[c][k]);
+      cell[0] += static_cast<uint32_t>(out[c + 2][k]);
+      cell[1] += static_cast<uint32_t>(out[c + 3][k]);
+      const uint32_t bit = static_cast<uint32_t>(out[c + 1][k]);
+      bits[bit >> 16] |= static_cast<uint16_t>(bit);
+    }
+  }
+}
+
+}  // namespace
+
+// Each batch's cells are worked out before the previous batch's are added: the adds, bound
+// by memory, run while the next divisions are under way.
+void CutShortSides8Avx2(const ShortSidesGrid& g, const int32_t* p, uint32_t batches, uint8_t* left) {
+  alignas(32) int32_t out[2][12][8];
+  left[0] = static_cast<uint8_t>(Cut8(g, p, out[0]));
+  for (uint32_t b = 1; b < batches; ++b) {
+    left[b] = static_cast<uint8_t>(Cut8(g, p + 16 * b, out[b & 1]));
+    AddCells8(g, out[(b - 1) & 1]);
+  }
+  AddCells8(g, out[(batches - 1) & 1]);
+}
+
+}  // namespace vantor::raster
+
+#else
+
+namespace vantor::raster {
+void CutShortSides8Avx2(const ShortSidesGrid&, const int32_t*, uint32_t batches, uint8_t* left) {
+  for (uint32_t b = 0; b < batches; ++b) left[b] = 0xFF;
+}
+}  // namespace vantor::raster
+
+#endif
