@@ -591,6 +591,7 @@ void TQuickWinControl::Dispatch(TMessage& m) {
         m.Result = 1;
       }
       return;
+    case WM_PARENTNOTIFY: ChildWindowNotice(this, m); break;
     case WM_ERASEBKGND:
       if (QuickFlags & qfEraseBackground) return DefaultHandler(m);
       m.Result = 1;
@@ -826,6 +827,11 @@ void InvalidatePaintList(TControl* Control) {
   if (TQuickPaintList* list = ListOf(root)) list->Valid = false;
   if (auto* w = dynamic_cast<TWinControl*>(Control))
     if (TQuickPaintList* own = ListOf(w)) own->Valid = false;
+}
+
+void ChildWindowNotice(TWinControl* Parent, const TMessage& Message) {
+  const UINT event = LOWORD(Message.WParam);
+  if (event == WM_CREATE || event == WM_DESTROY) InvalidatePaintList(Parent);
 }
 
 void LockPaintList(TWinControl* Form) {

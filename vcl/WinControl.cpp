@@ -239,11 +239,15 @@ void TWinControl::UpdateShowing() {
   } else if (handle_ && !Visible() && (parent_ || parentWindow_)) {
     SetWindowPos(handle_, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  for (TWinControl* w : std::vector<TWinControl*>(winControls_)) w->UpdateShowing();
+  UpdateChildrenShowing();
   if (show != showing_) {
     showing_ = show;
     Perform(CM_SHOWINGCHANGED, 0, 0);
   }
+}
+
+void TWinControl::UpdateChildrenShowing() {
+  for (TWinControl* w : std::vector<TWinControl*>(winControls_)) w->UpdateShowing();
 }
 
 void TWinControl::SetVisible(bool v) {

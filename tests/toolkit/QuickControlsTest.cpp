@@ -803,6 +803,28 @@ TEST_F(ControlBase, TheRootNeverPaintsOverAWindowThatPaintsItself) {
   EXPECT_EQ(ScreenColor(kRed), WindowPixel(root->Handle(), 105, 15));
 }
 
+TEST_F(ControlBase, AWindowThatComesOrGoesOnTheShownRootChangesWhatTheRootPaints) {
+  constexpr COLORREF kGreen = RGB(0x11, 0x99, 0x22);
+  auto* foreign = new vcltest::TPanel(owner);  // a plain framework window
+  foreign->SetColor(kGreen);
+  foreign->SetBounds(120, 20, 50, 50);
+  foreign->SetParent(root);
+  Box(100, 10, 90, 80, kRed);
+  Settle();
+  const auto rootPaint = [&] {
+    RedrawWindow(root->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN | RDW_UPDATENOW);
+  };
+  // Gone: the root paints what lay under it.
+  foreign->DestroyHandle();
+  rootPaint();
+  EXPECT_EQ(ScreenColor(kRed), WindowPixel(root->Handle(), 145, 45)) << "the window's place painted by the root";
+  // Back: the root leaves its place to it again.
+  foreign->HandleNeeded();
+  UpdateWindow(foreign->Handle());
+  rootPaint();
+  EXPECT_EQ(kGreen, WindowPixel(root->Handle(), 145, 45)) << "the root's blit left the new window alone";
+}
+
 TEST(ControlBaseInput, MouseMessagesMadeFromTouchAreRecognised) {
   struct Case {
     bool touchStyle;

@@ -300,6 +300,31 @@ TEST_F(Forms, ShowHideCloseAndModalLoops) {
   EXPECT_EQ(Screen()->FormCount(), 0) << "released";
 }
 
+// Children put on a form, or made visible, while its window exists but is hidden get
+// their windows shown with it.
+TEST_F(Forms, ChildrenOfAFormWhoseWindowWasHiddenShowWithIt) {
+  auto* f = Create<TForm>(nullptr);
+  f->SetBounds(100, 100, 300, 200);
+  auto* early = new TPanel(f);  // its window made hidden with the form's
+  early->SetBounds(10, 10, 50, 50);
+  early->SetParent(f);
+  f->HandleNeeded();
+  auto* late = new TPanel(f);  // no window until the form shows
+  late->SetBounds(70, 10, 50, 50);
+  late->SetParent(f);
+  auto* inner = new TPanel(f);  // inside a child that had no window either
+  inner->SetBounds(5, 5, 20, 20);
+  inner->SetParent(late);
+  EXPECT_FALSE(late->HandleAllocated());
+  f->Show();
+  for (TWinControl* c : {static_cast<TWinControl*>(early), static_cast<TWinControl*>(late),
+                         static_cast<TWinControl*>(inner)}) {
+    ASSERT_TRUE(c->HandleAllocated());
+    EXPECT_TRUE(IsWindowVisible(c->Handle()));
+  }
+  TObject::Free(f);
+}
+
 TEST_F(Forms, ScreenKnowsCursorsMonitorsAndForms) {
   HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
   EXPECT_EQ(Screen()->Cursors(crDefault), arrow);
