@@ -835,7 +835,14 @@ void TWinControl::WndProc(TMessage& m) {
       SetMouseControl(over ? over : this);
       UpdateMouseTracking();
     }
-    if (IsControlMouseMsg(m)) return;
+    TControlWatch self(this);
+    if (IsControlMouseMsg(m)) {
+      // A right-button release over a windowless control goes on to the system as one
+      // over the window itself does: the context-menu message follows it.
+      if (msg == WM_RBUTTONUP && m.Result == 0 && self.Alive() && handle_)
+        m.Result = DefWindowProcW(handle_, msg, m.WParam, m.LParam);
+      return;
+    }
   }
   TControl::WndProc(m);
 }

@@ -388,6 +388,22 @@ TEST_F(ControlBase, AContextMenuOpensOnlyOnTheControlWhereTheRightButtonWentDown
   EXPECT_TRUE(menus().empty());
 }
 
+// The release brings the context-menu message itself, once per press: a second one for
+// the same press (a host making its own from the release) opens nothing.
+TEST_F(ControlBase, ARightClickOpensOneMenuFromItsReleaseAndAnotherContextMessageNone) {
+  Box(10, 10, 30, 30, kRed, nullptr, "a");
+  HWND h = root->Handle();
+  const vcl::TPoint s = root->ClientToScreen({20, 20});
+  for (int press = 0; press < 2; ++press) {
+    log.clear();
+    SendMessageW(h, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
+    SendMessageW(h, WM_RBUTTONUP, 0, MAKELPARAM(20, 20));
+    EXPECT_EQ(log, (std::vector<std::string>{"a up 10,10", "a menu"})) << "press " << press;
+    SendMessageW(h, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(h), MAKELPARAM(s.X, s.Y));
+    EXPECT_EQ(log.size(), 2u) << "no second menu for press " << press;
+  }
+}
+
 TEST_F(ControlBase, GetControlExtentsCoversTheChildrenAndTheOrigin) {
   struct Child {
     TRect bounds;
