@@ -143,6 +143,41 @@ function(vantor_test)
     PROPERTIES LABELS "${labels}" TIMEOUT 300 ${screen})
 endfunction()
 
+# vantor_wine_bench(NAME n SOURCES ... [UNITS ...] [LIBS ...] [DEPENDS ...] [TEST name]
+#                   [ARGS ...] [TIMEOUT seconds] [PROPERTIES ...])
+# A benchmark of the Windows tree, built into build/bench with our units (UNITS, linked
+# whole) and other libraries, and a short run of it under Wine registered as a test:
+# bench.<n without _bench>_quick running it with --quick, unless TEST and ARGS say
+# otherwise; labelled wine and bench, TIMEOUT 300 unless given, PROPERTIES added to the
+# test's. A benchmark prints its figures and never fails on a slow machine.
+function(vantor_wine_bench)
+  cmake_parse_arguments(B "" "NAME;TEST;TIMEOUT" "SOURCES;UNITS;LIBS;DEPENDS;ARGS;PROPERTIES" ${ARGN})
+  add_executable(${B_NAME} ${B_SOURCES})
+  vantor_target_defaults(${B_NAME})
+  if(B_UNITS)
+    vantor_link_units(${B_NAME} PRIVATE ${B_UNITS})
+  endif()
+  if(B_LIBS)
+    target_link_libraries(${B_NAME} PRIVATE ${B_LIBS})
+  endif()
+  set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  if(B_DEPENDS)
+    add_dependencies(${B_NAME} ${B_DEPENDS})
+  endif()
+  if(NOT B_TEST)
+    string(REGEX REPLACE "_bench$" "" short ${B_NAME})
+    set(B_TEST bench.${short}_quick)
+  endif()
+  if(NOT B_ARGS)
+    set(B_ARGS --quick)
+  endif()
+  if(NOT B_TIMEOUT)
+    set(B_TIMEOUT 300)
+  endif()
+  add_test(NAME ${B_TEST} COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${B_NAME}> ${B_ARGS})
+  set_tests_properties(${B_TEST} PROPERTIES LABELS "wine;bench" TIMEOUT ${B_TIMEOUT} ${B_PROPERTIES})
+endfunction()
+
 # vantor_fuzzer(NAME n SOURCES ... [LIBS ...] SEEDS folder [DICT file] [RUNS n] [MAX_LEN bytes]
 #               UNDER_TEST source...)
 # A libFuzzer target (the fuzzing tree only: native, sanitizers, clang). Two tests:

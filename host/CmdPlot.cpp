@@ -107,20 +107,14 @@ int RunPlot(TOptions& options) {
   std::string error;
   TFileSource source;
   TWavLayout layout;
-  if (!a.In.empty()) {
-    if (!source.Open(a.In, error)) return Fail(error);
-    if (!ParseWavHeader(source, layout, error)) return Fail(Narrow(a.In) + ": " + error);
-  }
-  std::vector<uint8_t> stateBytes;
-  if (!a.State.empty() && !ReadFileBytes(a.State, stateBytes, error)) return Fail(error);
+  if (!a.In.empty())
+    if (int rc = OpenWavInput(a.In, source, layout)) return rc;
 
   // The settings go through the plugin, as in process; the core then takes the raw
   // values the plugin holds.
   TSession session;
-  if (!session.Open(options)) return kExitFailure;
-  TPlugCalls* plug = session.Create(1);
-  if (!plug) return kExitFailure;
-  if (int rc = LoadSettings(*plug, a.State.empty() ? nullptr : &stateBytes, a.Settings)) return rc;
+  TPlugCalls* plug = nullptr;
+  if (int rc = session.OpenWithSettings(options, a.State, a.Settings, plug)) return rc;
   int32_t raw[vantor::kParamCount];
   std::wstring settings;
   for (int32_t i = 0; i < vantor::kParamCount; ++i) {

@@ -231,20 +231,14 @@ int RunProcess(TOptions& options) {
 
   std::string error;
   TFileSource source;
-  if (!source.Open(a.In, error)) return Fail(error);
   TWavLayout layout;
-  if (!ParseWavHeader(source, layout, error)) return Fail(Narrow(a.In) + ": " + error);
-  std::vector<uint8_t> stateBytes;
-  if (!a.State.empty() && !ReadFileBytes(a.State, stateBytes, error)) return Fail(error);
-
-  TSession session;
-  if (!session.Open(options)) return kExitFailure;
-  TPlugCalls* plug = session.Create(1);
-  if (!plug) return kExitFailure;
+  if (int rc = OpenWavInput(a.In, source, layout)) return rc;
 
   // A saved state first, then the settings in their order, then the file's rate and a
   // reset so that the coefficients follow it.
-  if (int rc = LoadSettings(*plug, a.State.empty() ? nullptr : &stateBytes, a.Settings)) return rc;
+  TSession session;
+  TPlugCalls* plug = nullptr;
+  if (int rc = session.OpenWithSettings(options, a.State, a.Settings, plug)) return rc;
   plug->Command(4, 0, layout.SampleRate);
   plug->Command(2, 0, 0);
   const auto lat = session.Host.Latency.find(1);

@@ -58,16 +58,10 @@ int RunShow(TOptions& options) {
       return UsageError(std::string("usage: vantorhost ") + kUsage);
     }
   }
-  std::string error;
-  std::vector<uint8_t> stateBytes;
-  if (!statePath.empty() && !ReadFileBytes(statePath, stateBytes, error)) return Fail(error);
-
   TSession session;
   session.Host.OnCall = &PrintCall;
-  if (!session.Open(options)) return kExitFailure;
-  TPlugCalls* plug = session.Create(1);
-  if (!plug) return kExitFailure;
-  if (int rc = LoadSettings(*plug, statePath.empty() ? nullptr : &stateBytes, settings)) return rc;
+  TPlugCalls* plug = nullptr;
+  if (int rc = session.OpenWithSettings(options, statePath, settings, plug)) return rc;
 
   TEditorFrame frame(L"Vantor Compressor", true, true);
   // The hint bar shows what the plugin sends it.

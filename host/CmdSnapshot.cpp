@@ -128,7 +128,7 @@ class TMenuPicture {
     const LPARAM at = MAKELPARAM(at_.x, at_.y);
     SendMessageW(editor_, WM_RBUTTONDOWN, MK_RBUTTON, at);
     SendMessageW(editor_, WM_RBUTTONUP, 0, at);
-    // The menu opens from a posted message and runs until the timer closes it.
+    // The menu opens from the release and runs until the timer closes it.
     for (int i = 0; i < 40 && !closed_; ++i) TDevHost::PumpMessages(50);
     KillTimer(nullptr, timer_);
     active_ = nullptr;

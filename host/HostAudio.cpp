@@ -82,6 +82,13 @@ bool TFileSource::Open(const std::wstring& path, std::string& error) {
   return true;
 }
 
+int OpenWavInput(const std::wstring& path, TFileSource& source, TWavLayout& layout) {
+  std::string error;
+  if (!source.Open(path, error)) return Fail(error);
+  if (!ParseWavHeader(source, layout, error)) return Fail(Narrow(path) + ": " + error);
+  return kExitOk;
+}
+
 bool TFileSource::ReadAt(uint64_t offset, void* out, size_t count) {
   if (offset > size_ || count > size_ - offset) return false;
   LARGE_INTEGER at;

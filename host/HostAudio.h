@@ -38,6 +38,10 @@ class TFileSource final : public TByteSource {
   uint64_t size_ = 0;
 };
 
+// Opens a WAV file and reads its header; kExitOk, or kExitFailure once the error (which
+// names the file) was reported.
+int OpenWavInput(const std::wstring& path, TFileSource& source, TWavLayout& layout);
+
 // A WAV file's frames piece by piece: decoded in the file's channels, and as stereo
 // for the plugin (a mono file feeds both channels).
 class TPieceReader {

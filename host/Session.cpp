@@ -22,6 +22,20 @@ TPlugCalls* TSession::Create(int32_t tag) {
   return instances_.back().get();
 }
 
+int TSession::OpenWithSettings(const TOptions& options, const std::wstring& statePath,
+                               const TSettingTexts& settings, TPlugCalls*& plug) {
+  plug = nullptr;
+  std::string error;
+  std::vector<uint8_t> stateBytes;
+  if (!statePath.empty() && !ReadFileBytes(statePath, stateBytes, error)) return Fail(error);
+  if (!Open(options)) return kExitFailure;
+  TPlugCalls* made = Create(1);
+  if (!made) return kExitFailure;
+  if (int rc = LoadSettings(*made, statePath.empty() ? nullptr : &stateBytes, settings)) return rc;
+  plug = made;
+  return kExitOk;
+}
+
 TSession::~TSession() {
   // Instances go before the library that holds their code.
   for (auto it = instances_.rbegin(); it != instances_.rend(); ++it) (*it)->Destroy();

@@ -7,6 +7,7 @@
 
 #include "host/Commands.h"
 #include "host/DevHost.h"
+#include "host/HostAudio.h"
 
 namespace vantorhost {
 
@@ -16,6 +17,12 @@ class TSession {
   bool Open(const TOptions& options);
   // Creates an instance with the given tag; null (and a message) on failure.
   TPlugCalls* Create(int32_t tag = 1);
+  // The instance a command works with: the saved state read from StatePath (when one is
+  // named; first, so that a missing file ends the command before the library loads),
+  // the library loaded, instance 1 made, then the state and the settings given to it
+  // (LoadSettings). kExitOk with Plug set, or the exit code once the error was reported.
+  int OpenWithSettings(const TOptions& options, const std::wstring& statePath, const TSettingTexts& settings,
+                       TPlugCalls*& plug);
   ~TSession();
 
   TDevHost Host;

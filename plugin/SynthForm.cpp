@@ -5,12 +5,6 @@
 
 namespace vantor {
 
-namespace {
-// Posted to the form after a right-button release on a knob: WParam the knob's
-// parameter, LParam the screen point.
-constexpr UINT CM_KNOBCONTEXTMENU = WM_APP + 0x2F1;
-}  // namespace
-
 VCL_DEFINE_CLASS(TSynthEditorForm)
 
 void TSynthEditorForm::DeclareProperties(vcl::TClassDecl<TSynthEditorForm>& d) {
@@ -67,11 +61,9 @@ void TSynthEditorForm::FormCreate(vcl::TObject*) {
       if (tag < 0 || tag >= kParamCount) continue;
       if (dynamic_cast<TCustomSelector*>(c)) {
         Controls[tag] = c;
-        // Knobs do not stream a menu: theirs is set here.
-        if (dynamic_cast<TCustomWheel*>(c)) {
-          c->SetPopupMenu(menus->WheelMenu);
-          c->OnMouseUp = vcl::MakeEvent<&TSynthEditorForm::KnobMouseUp>(this);
-        }
+        // Knobs do not stream a menu: theirs is set here. It opens from the context-menu
+        // message that the right-button release over the knob brings.
+        if (dynamic_cast<TCustomWheel*>(c)) c->SetPopupMenu(menus->WheelMenu);
       } else if (dynamic_cast<TQuickLabel*>(c)) {
         Controls[tag + kParamCount] = c;
       }
@@ -88,30 +80,6 @@ void TSynthEditorForm::ChangeParamValue(vcl::TObject* Sender) {
   TVantorHost* host = Plug->Host;
   if (host && host->Ops && host->Ops->OnParamEdited) host->Ops->OnParamEdited(host, Plug->InstanceTag, index, value);
   Plug->Ops->HandleParam(Plug, index, value, PF_SetValue | PF_ShowHint | PF_UpdateControl);
-}
-
-// The panel's window hands a right-button release over the knob to the knob and
-// leaves it at that: the system's default handling, which turns a release into the
-// context-menu message, never sees it. So the knob's release asks for its menu here,
-// once the release has been handled; should the menu have opened in between after
-// all, it is not opened again.
-void TSynthEditorForm::KnobMouseUp(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X,
-                                   int Y) {
-  auto* knob = dynamic_cast<vcl::TControl*>(Sender);
-  if (Button != vcl::mbRight || Shift.Contains(vcl::ssTouch) || !knob || !knob->PopupMenu() || !HandleAllocated())
-    return;
-  knobMenuPopups_ = SynthResModule ? SynthResModule->WheelMenuPopups : 0;
-  const vcl::TPoint at = knob->ClientToScreen({X, Y});
-  PostMessageW(Handle(), CM_KNOBCONTEXTMENU, static_cast<WPARAM>(knob->Tag), MAKELPARAM(at.X, at.Y));
-}
-
-void TSynthEditorForm::Dispatch(TMessage& Message) {
-  if (Message.Msg != CM_KNOBCONTEXTMENU) return TPluginSupportForm::Dispatch(Message);
-  TCustomSelector* knob = Knob(static_cast<int>(Message.WParam));
-  if (!knob || !knob->Parent() || !knob->Parent()->HandleAllocated()) return;
-  if (SynthResModule && SynthResModule->WheelMenuPopups != knobMenuPopups_) return;
-  const HWND panel = knob->Parent()->Handle();
-  SendMessageW(panel, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(panel), Message.LParam);
 }
 
 HWND TSynthEditorForm::PlacePanel(HWND Wnd) {

@@ -50,14 +50,7 @@ class TSynthEditorForm : public TPluginSupportForm {
   void FormCreate(vcl::TObject* Sender);
   void ChangeParamValue(vcl::TObject* Sender);
 
- protected:
-  void Dispatch(TMessage& Message) override;
-
  private:
-  // A right-button release on a knob: its context menu follows (see KnobMouseUp).
-  void KnobMouseUp(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
-  int knobMenuPopups_ = 0;
-
   // One parameter's knob and readout as the plugin sees them.
   class TBinding : public TParamControl {
    public:

@@ -48,12 +48,8 @@ void TSynthResModule::DeclareProperties(vcl::TClassDecl<TSynthResModule>& d) {
 
 TSynthResModule::TSynthResModule(vcl::TComponent* AOwner) : vcl::TDataModule(AOwner) {}
 
+// The host's items belong to no component: the knob menu frees them with its tree.
 TSynthResModule::~TSynthResModule() {
-  // The host's items belong to no component: they go with the menu.
-  if (WheelMenu) {
-    vcl::TMenuItem* root = WheelMenu->Items();
-    while (root->Count() > kFixedWheelItems) root->Delete(root->Count() - 1);
-  }
   if (SynthResModule == this) SynthResModule = nullptr;
 }
 

@@ -126,8 +126,10 @@ void TBaseGlassForm::Dispatch(TMessage& m) {
     }
   }
   if (m.Msg == vcl::CM_SHOWINGCHANGED && layeredWanted() && Visible()) {
-    // The picture is there before the window first shows, so it never shows empty.
+    // The picture is there before the window first shows, so it never shows empty; the
+    // children's windows are in it.
     HandleNeeded();
+    UpdateChildrenShowing();
     if (layered_ && !IsWindowVisible(Handle())) UpdateLayered();
   }
   TChildVectorForm::Dispatch(m);

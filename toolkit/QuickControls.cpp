@@ -152,6 +152,11 @@ bool HandleRightPress(TControl* c, TMessage& m) {
   return false;
 }
 
+// The context-menu message of a right press has come: one press gives one menu, so a
+// second message for it (a host or a window procedure that makes its own from the
+// release as well) opens nothing.
+void TakeRightPress() { gLastRightPressed = nullptr; }
+
 // What the flag word says about the control style, the same for every kind of control.
 void SetFlagStyles(TControl* c, TQuickFlags f) {
   c->QuickFlags = f;
@@ -365,9 +370,12 @@ void TQuickGraphicControl::Dispatch(TMessage& m) {
       break;
     case WM_RBUTTONDOWN: HandleRightPress(this, m); break;
     case WM_CONTEXTMENU:
-      if (gLastRightPressed != this && !(m.XPos() == -1 && m.YPos() == -1)) {
-        m.Result = 1;  // the right button went down elsewhere: no menu here
-        return;
+      if (!(m.XPos() == -1 && m.YPos() == -1)) {
+        if (gLastRightPressed != this) {
+          m.Result = 1;  // the right button went down elsewhere, or its menu came already
+          return;
+        }
+        TakeRightPress();
       }
       break;
     case vcl::CM_PARENTFONTCHANGED:
@@ -591,6 +599,7 @@ void TQuickWinControl::Dispatch(TMessage& m) {
         m.Result = 1;
       }
       return;
+    case WM_PARENTNOTIFY: ChildWindowNotice(this, m); break;
     case WM_ERASEBKGND:
       if (QuickFlags & qfEraseBackground) return DefaultHandler(m);
       m.Result = 1;
@@ -607,10 +616,12 @@ void TQuickWinControl::Dispatch(TMessage& m) {
     case WM_RBUTTONDOWN: HandleRightPress(this, m); break;
     case WM_CONTEXTMENU: {
       const TPoint pt = vcl::LParamToPoint(m.LParam);
-      if (m.Result == 0 && !(pt.X == -1 && pt.Y == -1) && gLastRightPressed != this &&
-          !ControlAtPos(ScreenToClient(pt), false)) {
-        m.Result = 1;  // the right button went down elsewhere
-        return;
+      if (m.Result == 0 && !(pt.X == -1 && pt.Y == -1) && !ControlAtPos(ScreenToClient(pt), false)) {
+        if (gLastRightPressed != this) {
+          m.Result = 1;  // the right button went down elsewhere, or its menu came already
+          return;
+        }
+        TakeRightPress();
       }
       break;
     }
@@ -826,6 +837,11 @@ void InvalidatePaintList(TControl* Control) {
   if (TQuickPaintList* list = ListOf(root)) list->Valid = false;
   if (auto* w = dynamic_cast<TWinControl*>(Control))
     if (TQuickPaintList* own = ListOf(w)) own->Valid = false;
+}
+
+void ChildWindowNotice(TWinControl* Parent, const TMessage& Message) {
+  const UINT event = LOWORD(Message.WParam);
+  if (event == WM_CREATE || event == WM_DESTROY) InvalidatePaintList(Parent);
 }
 
 void LockPaintList(TWinControl* Form) {

@@ -288,6 +288,10 @@ void SetPaintAlpha(TControl* Control, int Alpha);
 // control starts at its parent; without a root the starting control is its own.
 TWinControl* FindPaintRoot(TControl* Control, vcl::TPoint& Offset);
 void InvalidatePaintList(TControl* Control);
+// WM_PARENTNOTIFY of a toolkit window: a child window made or destroyed changes what
+// covers what (a toolkit child is painted by the root, any other window is a hole in it),
+// whichever way the window came or went.
+void ChildWindowNotice(TWinControl* Parent, const TMessage& Message);
 void LockPaintList(TWinControl* Form);
 void UnlockPaintList(TWinControl* Form);
 // Builds Control's list (and those of its windowed toolkit children). Rect and the

@@ -417,7 +417,10 @@ void TPaintListBuilder::Build() {
   if (cv->QuickFlags & qfOverlay) Add(c, 0, 0, pkOwnerOverlay, own);
   for (int i = c->ControlCount() - 1; i >= c->GraphicControlCount(); --i) {
     auto* w = static_cast<TWinControl*>(c->Controls(i));
-    if (!w->Visible() || !w->HandleAllocated() || !IsWindowVisible(w->Handle())) continue;
+    // Whether the child shows inside this window, not whether the screen shows it: a
+    // list made before the root's window first shows (a layered window's first
+    // picture) stays true once it does.
+    if (!w->Visible() || !w->HandleAllocated() || !(GetWindowLongW(w->Handle(), GWL_STYLE) & WS_VISIBLE)) continue;
     if (IsQuickWindow(w) && !IsRootControl(w) && QuickCanvasOf(w)) {
       AddWindowedChild(w, area);
     } else {

@@ -703,9 +703,6 @@ TQuickPopupMenuWindow* TQuickPopupMenu::OpenWindow(TMenuItem* Root, int X, int Y
   w->ShowNoActivate = true;
   w->Show();
   if (!self.menu || !WindowOpen(w)) return nullptr;
-  // The children (the scroll bar) get their windows while showing: the paint list is
-  // made again with them.
-  InvalidatePaintList(w);
   POINT cur{};
   GetCursorPos(&cur);
   if (Level == 0) PopupCursor = {cur.x, cur.y};

@@ -674,6 +674,7 @@ void TCustomWPForm::Dispatch(TMessage& m) {
       vcl::TForm::Dispatch(m);
       return;
     }
+    case WM_PARENTNOTIFY: ChildWindowNotice(this, m); break;
     case vcl::CM_CONTROLCHANGE:
       if (auto* c = reinterpret_cast<TControl*>(m.WParam); c && HandleAllocated()) {
         const TRect r = c->BoundsRect();

@@ -390,7 +390,14 @@ void TControl::Dispatch(TMessage& m) {
     case WM_LBUTTONUP: return MouseMessage(m, mbLeft, false, {});
     case WM_RBUTTONDOWN: return MouseMessage(m, mbRight, true, {});
     case WM_RBUTTONDBLCLK: return MouseMessage(m, mbRight, true, {ssDouble});
-    case WM_RBUTTONUP: return MouseMessage(m, mbRight, false, {});
+    case WM_RBUTTONUP: {
+      // Then on to the system, whose default handling makes the context-menu message
+      // of the release (a windowless control's parent does that in its place).
+      TControlWatch self(this);
+      MouseMessage(m, mbRight, false, {});
+      if (self.Alive()) DefaultHandler(m);
+      return;
+    }
     case WM_MBUTTONDOWN: return MouseMessage(m, mbMiddle, true, {});
     case WM_MBUTTONDBLCLK: return MouseMessage(m, mbMiddle, true, {ssDouble});
     case WM_MBUTTONUP: return MouseMessage(m, mbMiddle, false, {});

@@ -378,6 +378,8 @@ class TWinControl : public TControl {
   void ReadState(TReader& Reader) override;
   void Broadcast(TMessage& Message) override;
   void UpdateShowing();
+  // Gives every windowed child the window and visibility its Showing asks for.
+  void UpdateChildrenShowing();
 
  protected:
   void Loaded() override;

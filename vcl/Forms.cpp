@@ -478,6 +478,9 @@ void TCustomForm::Dispatch(TMessage& m) {
       }
       if (Visible()) {
         HandleNeeded();
+        // Children made visible while the form's window was hidden have no window yet
+        // (or a hidden one): they show with the form.
+        UpdateChildrenShowing();
         if (!shown_) {
           ApplyPosition();
           DoShow();

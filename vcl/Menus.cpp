@@ -438,8 +438,8 @@ TMenu::~TMenu() {
   Destroying();
   auto& l = LiveMenus();
   l.erase(std::remove(l.begin(), l.end(), this), l.end());
-  // The items belong to the tree's owner (usually the form); they leave the tree here.
-  while (items_->Count() > 0) items_->Remove(items_->Items(items_->Count() - 1));
+  // The root item frees the whole tree, items without an owner included; owned ones
+  // leave their owner's list as they go. Changes no longer reach this menu.
   items_->menu_ = nullptr;
   TObject::Free(items_);
 }

@@ -2,7 +2,10 @@
 //
 // An item owns its sub-items' places in the tree (Add, Insert, Delete, Remove); the
 // items themselves are components owned like any other (a menu read from a form file
-// owns nothing: the form does) and leave their parent item when freed. Every item
+// owns nothing: the form does), or have no owner at all. An item freed frees its
+// sub-items, owned or not, and a menu freed frees its whole tree; an item freed by any
+// other means (its owner, by hand) leaves its parent item and its owner's list, so
+// nothing is freed twice. Every item
 // has a command number unique in the process; a menu finds an item by it
 // (FindItem / DispatchCommand), which is how the popup list window turns a posted
 // command into the item's Click. Radio items of one GroupIndex under one parent are

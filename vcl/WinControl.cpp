@@ -239,11 +239,15 @@ void TWinControl::UpdateShowing() {
   } else if (handle_ && !Visible() && (parent_ || parentWindow_)) {
     SetWindowPos(handle_, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  for (TWinControl* w : std::vector<TWinControl*>(winControls_)) w->UpdateShowing();
+  UpdateChildrenShowing();
   if (show != showing_) {
     showing_ = show;
     Perform(CM_SHOWINGCHANGED, 0, 0);
   }
+}
+
+void TWinControl::UpdateChildrenShowing() {
+  for (TWinControl* w : std::vector<TWinControl*>(winControls_)) w->UpdateShowing();
 }
 
 void TWinControl::SetVisible(bool v) {
@@ -831,7 +835,14 @@ void TWinControl::WndProc(TMessage& m) {
       SetMouseControl(over ? over : this);
       UpdateMouseTracking();
     }
-    if (IsControlMouseMsg(m)) return;
+    TControlWatch self(this);
+    if (IsControlMouseMsg(m)) {
+      // A right-button release over a windowless control goes on to the system as one
+      // over the window itself does: the context-menu message follows it.
+      if (msg == WM_RBUTTONUP && m.Result == 0 && self.Alive() && handle_)
+        m.Result = DefWindowProcW(handle_, msg, m.WParam, m.LParam);
+      return;
+    }
   }
   TControl::WndProc(m);
 }

@@ -39,14 +39,33 @@ std::vector<std::string> Shown(vcl::TPopupMenu* menu) {
   return v;
 }
 
+// Counts the components it watches as they are freed.
+class TFreedCounter : public vcl::TComponent {
+ public:
+  TFreedCounter() : vcl::TComponent(nullptr) {}
+  int Freed = 0;
+
+ protected:
+  void Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) override {
+    vcl::TComponent::Notification(AComponent, Operation);
+    if (Operation == vcl::opRemove) ++Freed;
+  }
+};
+
 // At the end of the run the library ends as when a host unloads it: the shared module
-// goes, with the host's items of the knob menu's last popup.
+// goes, with the host's items of the knob menu's last popup (they have no owner: the
+// menu frees them).
 class LibraryEnd : public ::testing::Environment {
  public:
   void TearDown() override {
     if (!SynthResModule) return;  // a filtered run that made no editor
+    TFreedCounter watch;
+    vcl::TMenuItem* root = SynthResModule->WheelMenu->Items();
+    const int hostItems = root->Count() - TSynthResModule::kFixedWheelItems;
+    for (int i = TSynthResModule::kFixedWheelItems; i < root->Count(); ++i) root->Items(i)->FreeNotification(&watch);
     vcl::FinalizeUnits();
     EXPECT_EQ(SynthResModule, nullptr);
+    EXPECT_EQ(watch.Freed, hostItems) << "each host item freed once";
   }
 };
 const auto* const gLibraryEnd = ::testing::AddGlobalTestEnvironment(new LibraryEnd);

@@ -388,6 +388,22 @@ TEST_F(ControlBase, AContextMenuOpensOnlyOnTheControlWhereTheRightButtonWentDown
   EXPECT_TRUE(menus().empty());
 }
 
+// The release brings the context-menu message itself, once per press: a second one for
+// the same press (a host making its own from the release) opens nothing.
+TEST_F(ControlBase, ARightClickOpensOneMenuFromItsReleaseAndAnotherContextMessageNone) {
+  Box(10, 10, 30, 30, kRed, nullptr, "a");
+  HWND h = root->Handle();
+  const vcl::TPoint s = root->ClientToScreen({20, 20});
+  for (int press = 0; press < 2; ++press) {
+    log.clear();
+    SendMessageW(h, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(20, 20));
+    SendMessageW(h, WM_RBUTTONUP, 0, MAKELPARAM(20, 20));
+    EXPECT_EQ(log, (std::vector<std::string>{"a up 10,10", "a menu"})) << "press " << press;
+    SendMessageW(h, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(h), MAKELPARAM(s.X, s.Y));
+    EXPECT_EQ(log.size(), 2u) << "no second menu for press " << press;
+  }
+}
+
 TEST_F(ControlBase, GetControlExtentsCoversTheChildrenAndTheOrigin) {
   struct Child {
     TRect bounds;
@@ -801,6 +817,28 @@ TEST_F(ControlBase, TheRootNeverPaintsOverAWindowThatPaintsItself) {
   RedrawWindow(root->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN | RDW_UPDATENOW);
   EXPECT_EQ(RGB(0x11, 0x99, 0x22), WindowPixel(foreign->Handle(), 25, 25)) << "the root's blit left it alone";
   EXPECT_EQ(ScreenColor(kRed), WindowPixel(root->Handle(), 105, 15));
+}
+
+TEST_F(ControlBase, AWindowThatComesOrGoesOnTheShownRootChangesWhatTheRootPaints) {
+  constexpr COLORREF kGreen = RGB(0x11, 0x99, 0x22);
+  auto* foreign = new vcltest::TPanel(owner);  // a plain framework window
+  foreign->SetColor(kGreen);
+  foreign->SetBounds(120, 20, 50, 50);
+  foreign->SetParent(root);
+  Box(100, 10, 90, 80, kRed);
+  Settle();
+  const auto rootPaint = [&] {
+    RedrawWindow(root->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_NOCHILDREN | RDW_UPDATENOW);
+  };
+  // Gone: the root paints what lay under it.
+  foreign->DestroyHandle();
+  rootPaint();
+  EXPECT_EQ(ScreenColor(kRed), WindowPixel(root->Handle(), 145, 45)) << "the window's place painted by the root";
+  // Back: the root leaves its place to it again.
+  foreign->HandleNeeded();
+  UpdateWindow(foreign->Handle());
+  rootPaint();
+  EXPECT_EQ(kGreen, WindowPixel(root->Handle(), 145, 45)) << "the root's blit left the new window alone";
 }
 
 TEST(ControlBaseInput, MouseMessagesMadeFromTouchAreRecognised) {

@@ -755,7 +755,7 @@ TEST_F(Menus, ManyItemsWrapIntoColumnsAndWideOnesScrollWithTheWheel) {
   for (int i = 0; i < 40; ++i) Add((L"Item number " + std::to_wstring(i)).c_str());
   int columns = 0, range = 0, width = 0, height = 0, offset = -1;
   bool bar = false, barShown = false, barAtBottom = false;
-  unsigned barAlpha = 0;
+  unsigned barAlpha = 0, firstBarAlpha = 0;
   int nextColumn = -1, secondFirst = -2, backLeft = -1;
   Run({[&] {
          TQuickPopupMenuWindow* w = Top();
@@ -764,6 +764,12 @@ TEST_F(Menus, ManyItemsWrapIntoColumnsAndWideOnesScrollWithTheWheel) {
          range = w->ScrollRange;
          width = w->Width();
          height = w->Height();
+         // The bar got its window while the menu showed: it is in the picture from the start.
+         w->UpdateLayered();
+         if (TDIB* d = w->WindowDIB(); d && w->ScrollBar) {
+           const TRect b = w->ScrollBar->BoundsRect();
+           firstBarAlpha = d->GetPixel((b.Left + b.Right) / 2, b.Bottom - 2) >> 24;
+         }
          const TPoint s = w->ClientToScreen({100, 40});
          PostMessageW(w->Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, -120), MAKELPARAM(s.X, s.Y));
        },
@@ -798,6 +804,7 @@ TEST_F(Menus, ManyItemsWrapIntoColumnsAndWideOnesScrollWithTheWheel) {
   EXPECT_EQ(offset, 50) << "one line per notch";
   EXPECT_TRUE(barShown);
   EXPECT_TRUE(barAtBottom);
+  EXPECT_EQ(firstBarAlpha, 255u) << "the bar is painted into the window's first picture";
   EXPECT_EQ(barAlpha, 255u) << "the bar is painted into the window's picture";
   EXPECT_EQ(nextColumn, secondFirst) << "Right: the item beside it in the next column";
   EXPECT_EQ(backLeft, 0);

@@ -326,6 +326,59 @@ TEST_F(VectorForms, AGlassFormInsideAParentPaintsLikeAnyForm) {
   EXPECT_EQ(g->WindowDIB(), nullptr);
 }
 
+// The glass form's picture holds a windowed child whatever came first: the form's window,
+// the child's, or the showing.
+TEST_F(VectorForms, AWindowedChildIsInTheGlassPictureHoweverItsWindowCameAbout) {
+  TFancyLevel level(2);
+  if (!HasUpdateLayeredWindow) GTEST_SKIP() << "no layered windows";
+  enum TOrder { kChildThenShow, kFormWindowThenChildThenShow, kChildWindowThenShow, kShowThenChild, kShowThenChildWindowAgain };
+  struct Case {
+    TOrder order;
+    const char* what;
+  } cases[] = {
+      {kChildThenShow, "the child's window made while the form shows"},
+      {kFormWindowThenChildThenShow, "the form's window made first, the child's at the showing"},
+      {kChildWindowThenShow, "both windows made before the showing"},
+      {kShowThenChild, "the child put on the shown form"},
+      {kShowThenChildWindowAgain, "the child's window made again on the shown form"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* g = new TBaseGlassForm(owner);
+    g->SetBorderStyle(vcl::bsNone);
+    g->SetBounds(300, 300, 60, 40);
+    g->ShowNoActivate = true;
+    auto* child = new TInnerPanel(owner);
+    child->SetBounds(10, 10, 20, 20);
+    if (c.order == kFormWindowThenChildThenShow) g->HandleNeeded();
+    if (c.order == kShowThenChild || c.order == kShowThenChildWindowAgain) g->Show();
+    child->SetParent(g);
+    if (c.order == kChildWindowThenShow) g->HandleNeeded();
+    g->Show();
+    if (c.order == kShowThenChildWindowAgain) {
+      UpdateWindow(g->Handle());
+      child->DestroyHandle();
+      child->HandleNeeded();
+    }
+    ASSERT_TRUE(child->HandleAllocated());
+    EXPECT_TRUE(IsWindowVisible(child->Handle()));
+    UpdateWindow(g->Handle());
+    ASSERT_NE(g->WindowDIB(), nullptr);
+    EXPECT_EQ(g->WindowDIB()->GetPixel(15, 15), child->Fill) << "the first picture";
+    g->Invalidate();
+    UpdateWindow(g->Handle());
+    EXPECT_EQ(g->WindowDIB()->GetPixel(15, 15), child->Fill) << "a later one";
+    EXPECT_EQ(g->WindowDIB()->GetPixel(5, 5), g->WindowDIB()->GetPixel(55, 35)) << "the form around it";
+    // Without its window the child is no longer part of the picture.
+    child->DestroyHandle();
+    g->Invalidate();
+    UpdateWindow(g->Handle());
+    EXPECT_EQ(g->WindowDIB()->GetPixel(15, 15), g->WindowDIB()->GetPixel(5, 5)) << "the child's window gone";
+    TObject::Free(child);
+    TObject::Free(g);
+  }
+}
+
 
 // ---- Moving and sizing ----
 

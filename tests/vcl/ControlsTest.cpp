@@ -328,6 +328,58 @@ TEST_F(Controls, TheContextMenuOfTheControlUnderTheMouseOpensWithItAsPopupCompon
   SetTrackPopupMenuProc(nullptr);
 }
 
+// The context-menu message the system makes from a right-button release, and the
+// window that heard it last (the host's, when nothing of ours took it).
+struct TContextLog : TObject {
+  std::vector<std::string>* log = nullptr;
+  TObject* panel = nullptr;
+  bool take = true;
+  void Popup(TObject* sender, TPoint at, bool& handled) {
+    log->push_back((sender == panel ? "panel" : "a") + std::string(" menu ") + std::to_string(at.X) + "," +
+                   std::to_string(at.Y));
+    handled = take;
+  }
+};
+std::vector<std::string>* gHostLog = nullptr;
+WNDPROC gHostProc = nullptr;
+LRESULT CALLBACK LoggingHostProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_CONTEXTMENU && gHostLog) gHostLog->push_back("host menu");
+  return CallWindowProcW(gHostProc, h, msg, w, l);
+}
+
+// A right-button release goes on to the system's default handling after the control
+// under it had it, over a windowless control as over the window itself: the
+// context-menu message follows once, in order, and what nobody takes reaches the host.
+TEST_F(Controls, ARightReleaseBringsOneContextMenuMessageAfterTheControlsOwnRelease) {
+  TContextLog menus;
+  menus.log = &log;
+  menus.panel = panel;
+  a->OnContextPopup = MakeEvent<&TContextLog::Popup>(&menus);
+  panel->OnContextPopup = MakeEvent<&TContextLog::Popup>(&menus);
+  gHostLog = &log;
+  gHostProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(host.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LoggingHostProc)));
+  const auto rightClick = [&](int x, int y) {
+    PostMessageW(panel->Handle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x, y));
+    PostMessageW(panel->Handle(), WM_RBUTTONUP, 0, MAKELPARAM(x, y));
+    Pump();
+  };
+  rightClick(20, 25);  // over a: local (10, 15)
+  EXPECT_EQ(log, (std::vector<std::string>{"a down 1 10,15", "a up 1 10,15", "a menu 10,15"}));
+  log.clear();
+  rightClick(250, 150);  // over the panel alone
+  EXPECT_EQ(log, (std::vector<std::string>{"panel menu 250,150"}));
+  log.clear();
+  menus.take = false;  // nobody of ours takes it: the host's window hears it
+  rightClick(250, 150);
+  EXPECT_EQ(log, (std::vector<std::string>{"panel menu 250,150", "host menu"}));
+  log.clear();
+  rightClick(120, 25);  // b has no handler and no menu: its panel gets the message
+  EXPECT_EQ(log, (std::vector<std::string>{"b down 1 20,15", "b up 1 20,15", "panel menu 120,25", "host menu"}));
+  SetWindowLongPtrW(host.hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gHostProc));
+  gHostLog = nullptr;
+}
+
 TEST_F(Controls, TheWheelGoesUpTheParentChainUntilSomeoneTakesIt) {
   struct TWheelLog : TObject {
     std::vector<std::pair<TObject*, int>> seen;

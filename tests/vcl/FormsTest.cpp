@@ -2,6 +2,8 @@
 // the screen and menus.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "tests/vcl/WindowTestKit.h"
 #include "vcl/DataModule.h"
 #include "vcl/Filer.h"
@@ -300,6 +302,31 @@ TEST_F(Forms, ShowHideCloseAndModalLoops) {
   EXPECT_EQ(Screen()->FormCount(), 0) << "released";
 }
 
+// Children put on a form, or made visible, while its window exists but is hidden get
+// their windows shown with it.
+TEST_F(Forms, ChildrenOfAFormWhoseWindowWasHiddenShowWithIt) {
+  auto* f = Create<TForm>(nullptr);
+  f->SetBounds(100, 100, 300, 200);
+  auto* early = new TPanel(f);  // its window made hidden with the form's
+  early->SetBounds(10, 10, 50, 50);
+  early->SetParent(f);
+  f->HandleNeeded();
+  auto* late = new TPanel(f);  // no window until the form shows
+  late->SetBounds(70, 10, 50, 50);
+  late->SetParent(f);
+  auto* inner = new TPanel(f);  // inside a child that had no window either
+  inner->SetBounds(5, 5, 20, 20);
+  inner->SetParent(late);
+  EXPECT_FALSE(late->HandleAllocated());
+  f->Show();
+  for (TWinControl* c : {static_cast<TWinControl*>(early), static_cast<TWinControl*>(late),
+                         static_cast<TWinControl*>(inner)}) {
+    ASSERT_TRUE(c->HandleAllocated());
+    EXPECT_TRUE(IsWindowVisible(c->Handle()));
+  }
+  TObject::Free(f);
+}
+
 TEST_F(Forms, ScreenKnowsCursorsMonitorsAndForms) {
   HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
   EXPECT_EQ(Screen()->Cursors(crDefault), arrow);
@@ -441,6 +468,70 @@ TEST(Menus, RadioGroupsAutoCheckAndTheTreeOperations) {
   EXPECT_EQ(ShortCutToText(ShortCut('R', {ssCtrl, ssShift})), L"Ctrl+Shift+R");
   EXPECT_EQ(TextToShortCut(L"Ctrl+F5"), ShortCut(VK_F5, {ssCtrl}));
   EXPECT_EQ(ShortCutToText(0), L"");
+}
+
+// An item that keeps the set of items alive and notices one freed twice.
+class TCountedItem : public TMenuItem {
+ public:
+  explicit TCountedItem(TComponent* owner) : TMenuItem(owner) { Alive.insert(this); }
+  ~TCountedItem() override { EXPECT_EQ(Alive.erase(this), 1u) << "an item freed twice"; }
+  static int Live() { return static_cast<int>(Alive.size()); }
+  static inline std::set<const TMenuItem*> Alive;
+};
+
+// Items with and without owners, nested either way, are freed once whatever goes first:
+// the menu, the owner, or the items themselves. A freed item leaves its parent's list
+// and its owner's.
+TEST(Menus, ItemsWithAndWithoutOwnersAreFreedOnceWhicheverGoesFirst) {
+  enum TFirst { kMenu, kOwnerItemsLast, kOwnerMenuLast, kItemsByHand };
+  for (TFirst first : {kMenu, kOwnerItemsLast, kOwnerMenuLast, kItemsByHand}) {
+    SCOPED_TRACE(static_cast<int>(first));
+    TCountedItem::Alive.clear();
+    auto* owner = new TComponent(nullptr);
+    TPopupMenu* menu = first == kOwnerMenuLast ? nullptr : new TPopupMenu(owner);
+    // The owner frees its components last made first: with the menu made last it goes
+    // before its owned items.
+    auto* a = new TCountedItem(owner);
+    auto* a1 = new TCountedItem(nullptr);
+    auto* a2 = new TCountedItem(owner);
+    auto* a2a = new TCountedItem(nullptr);
+    auto* b = new TCountedItem(nullptr);
+    auto* b1 = new TCountedItem(owner);
+    auto* c = new TCountedItem(nullptr);
+    if (!menu) menu = new TPopupMenu(owner);
+    menu->Items()->Add(a);
+    a->Add(a1);
+    a->Add(a2);
+    a2->Add(a2a);
+    menu->Items()->Add(b);
+    b->Add(b1);
+    menu->Items()->Add(c);
+    ASSERT_EQ(TCountedItem::Live(), 7);
+    ASSERT_EQ(owner->ComponentCount(), 4);
+    switch (first) {
+      case kMenu:
+        TObject::Free(menu);
+        EXPECT_EQ(TCountedItem::Live(), 0) << "the menu frees every item, owned or not";
+        EXPECT_EQ(owner->ComponentCount(), 0) << "the owned ones left their owner";
+        break;
+      case kOwnerItemsLast:
+      case kOwnerMenuLast: break;
+      case kItemsByHand:
+        TObject::Free(b1);
+        EXPECT_EQ(b->Count(), 0) << "an owned item freed by hand leaves its parent";
+        EXPECT_EQ(owner->ComponentCount(), 3) << "and its owner";
+        TObject::Free(a);
+        EXPECT_EQ(TCountedItem::Live(), 2) << "an item frees its sub-items, owned or not, at every depth";
+        EXPECT_EQ(owner->ComponentCount(), 1) << "only the menu is left to the owner";
+        ASSERT_EQ(menu->Items()->Count(), 2);
+        EXPECT_EQ(menu->Items()->Items(0), b);
+        TObject::Free(c);
+        EXPECT_EQ(menu->Items()->Count(), 1) << "an item without owner freed by hand leaves its parent";
+        break;
+    }
+    TObject::Free(owner);
+    EXPECT_EQ(TCountedItem::Live(), 0);
+  }
 }
 
 TEST(Menus, PopupFiresOnPopupAndPostsTheChosenCommand) {

@@ -64,7 +64,6 @@ class TMenuStage {
   void Paint(TQuickPopupMenuWindow* W, float X, float Y) {
     W->ShowNoActivate = true;
     W->Show();
-    InvalidatePaintList(W);
     W->UpdateLayered();
     TDIB own(W->Width(), W->Height(), 32);
     TDIB* d = W->WindowDIB();
