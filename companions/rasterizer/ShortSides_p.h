@@ -33,5 +33,8 @@ struct ShortSidesGrid {
 using ShortSidesKernel = void (*)(const ShortSidesGrid& g, const int32_t* p, uint32_t batches, uint8_t* left);
 void CutShortSides4(const ShortSidesGrid& g, const int32_t* p, uint32_t batches, uint8_t* left);
 void CutShortSides8Avx2(const ShortSidesGrid& g, const int32_t* p, uint32_t batches, uint8_t* left);
+// The same for medium sides (at most three rows, under four pixels wide, at most five
+// cells), eight at a time with AVX2.
+void CutMediumSides8Avx2(const ShortSidesGrid& g, const int32_t* p, uint32_t batches, uint8_t* left);
 
 }  // namespace vantor::raster
