@@ -2,7 +2,8 @@
 // (Cells.cpp for SSE2, CellsAvx2.cpp for AVX2, chosen at run time). A kernel takes the
 // sides of consecutive points, cuts every one that is short (at most two rows high and one
 // pixel wide) and inside the clip into the grid, and gives a bit per side it left to the
-// caller (long sides, sides reaching out of the clip). Sides of no height add nothing.
+// caller (long sides, sides reaching out of the clip). Sides of no height add nothing. The
+// medium kernel does the same for sides of up to three rows and five cells.
 #pragma once
 
 #include <cstdint>
