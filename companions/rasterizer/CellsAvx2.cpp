@@ -194,27 +194,14 @@ VANTOR_CELLS_INLINE unsigned CutMedium8(const ShortSidesGrid& g, const int32_t* 
   const __m256i X1 = Select(has1, _mm256_add_epi32(x1, Negate(q1, left)), x2);
   const __m256i X2 = Select(has2, _mm256_add_epi32(x1, Negate(q2, left)), x2);
   // The row pieces x1..X1, X1..X2, X2..x2 (the ones past the last row from x2 to x2), in
-  // absolute heights.
-  struct Piece {
-    __m256i bound, run, dy, adx, ys, cols;
+  // absolute heights; each point takes its piece's end points and works out the rest.
+  const __m256i ye0 = Select(has1, row1, y2), ye1 = Select(has2, row2, y2);
+  auto crossed = [&](__m256i xs, __m256i xe) {
+    return _mm256_and_si256(_mm256_abs_epi32(_mm256_sub_epi32(_mm256_srai_epi32(xe, kShift), _mm256_srai_epi32(xs, kShift))), keep);
   };
-  auto piece = [&](__m256i xs, __m256i ys, __m256i xe, __m256i ye) {
-    const __m256i es = _mm256_srai_epi32(xs, kShift);
-    Piece pc;
-    pc.bound = _mm256_slli_epi32(_mm256_add_epi32(es, _mm256_add_epi32(one, left)), kShift);
-    pc.run = _mm256_abs_epi32(_mm256_sub_epi32(pc.bound, xs));
-    pc.dy = _mm256_sub_epi32(ye, ys);
-    pc.adx = _mm256_abs_epi32(_mm256_sub_epi32(xe, xs));
-    pc.ys = ys;
-    pc.cols = _mm256_and_si256(_mm256_abs_epi32(_mm256_sub_epi32(_mm256_srai_epi32(xe, kShift), es)), keep);
-    return pc;
-  };
-  const Piece p0 = piece(x1, y1, X1, Select(has1, row1, y2));
-  const Piece p1 = piece(X1, row1, X2, Select(has2, row2, y2));
-  const Piece p2 = piece(X2, row2, x2, y2);
   // Where each piece's points end in the order along the side.
-  const __m256i c0 = p0.cols, c1 = _mm256_sub_epi32(c0, has1), c2 = _mm256_add_epi32(c1, p1.cols);
-  const __m256i c3 = _mm256_sub_epi32(c2, has2), c4 = _mm256_add_epi32(c3, p2.cols);
+  const __m256i c0 = crossed(x1, X1), c1 = _mm256_sub_epi32(c0, has1), c2 = _mm256_add_epi32(c1, crossed(X1, X2));
+  const __m256i c3 = _mm256_sub_epi32(c2, has2), c4 = _mm256_add_epi32(c3, crossed(X2, x2));
   const __m256i step = _mm256_or_si256(one, left);  // +1 or -1 column
   const __m256i gl = _mm256_set1_epi32(g.left);
   const __m256i rowCells = _mm256_set1_epi32(g.rowCells), rowBits = _mm256_set1_epi32(g.rowBits);
@@ -237,12 +224,15 @@ VANTOR_CELLS_INLINE unsigned CutMedium8(const ShortSidesGrid& g, const int32_t* 
       const __m256i atCol = _mm256_or_si256(lt0, _mm256_or_si256(_mm256_andnot_si256(lt1, lt2), _mm256_andnot_si256(lt3, lt4)));
       auto pick = [&](__m256i a, __m256i b, __m256i c) { return Select(lt0, a, Select(lt2, b, c)); };
       const __m256i k = _mm256_slli_epi32(_mm256_sub_epi32(i, pick(_mm256_setzero_si256(), c1, c3)), kShift);
-      const __m256i adxp = pick(p0.adx, p1.adx, p2.adx);
-      const __m256i num = _mm256_add_epi32(MulSmall(pick(p0.dy, p1.dy, p2.dy), _mm256_add_epi32(pick(p0.run, p1.run, p2.run), k)),
-                                           _mm256_srli_epi32(adxp, 1));
+      const __m256i xs = pick(x1, X1, X2), xe = pick(X1, X2, x2), ys = pick(y1, row1, row2);
+      const __m256i dyp = _mm256_sub_epi32(pick(ye0, ye1, y2), ys);
+      const __m256i bound = _mm256_slli_epi32(_mm256_add_epi32(_mm256_srai_epi32(xs, kShift), _mm256_add_epi32(one, left)), kShift);
+      const __m256i run = _mm256_abs_epi32(_mm256_sub_epi32(bound, xs));
+      const __m256i adxp = _mm256_abs_epi32(_mm256_sub_epi32(xe, xs));
+      const __m256i num = _mm256_add_epi32(MulSmall(dyp, _mm256_add_epi32(run, k)), _mm256_srli_epi32(adxp, 1));
       const __m256i q = DivShortLanes(_mm256_and_si256(num, atCol), Select(atCol, adxp, one));
-      const __m256i xc = _mm256_add_epi32(pick(p0.bound, p1.bound, p2.bound), Negate(k, left));
-      const __m256i yc = _mm256_add_epi32(pick(p0.ys, p1.ys, p2.ys), q);
+      const __m256i xc = _mm256_add_epi32(bound, Negate(k, left));
+      const __m256i yc = _mm256_add_epi32(ys, q);
       outX = Select(atCol, xc, Select(atRow1, X1, Select(atRow2, X2, x2)));
       outY = Select(atCol, yc, Select(atRow1, row1, Select(atRow2, row2, y2)));
       colStep = _mm256_and_si256(atCol, step);
