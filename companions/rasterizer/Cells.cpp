@@ -29,6 +29,42 @@ constexpr int32_t kDefaultClip = 1 << 15;  // the clip box before SetClipBox
 // Row pieces at most this many sub-pixels wide cross at most two column boundaries.
 constexpr uint32_t kNarrow = 2047;
 
+// Whether most of a shape's first sides are medium (at most three rows, under four pixels
+// wide, at most four boundaries crossed) and enough of them longer than short: such
+// shapes (large finely flattened curves) are cut in lanes by the medium kernel.
+bool MostlyMedium(const int32_t* xy, const uint32_t* ends, size_t contours) {
+  constexpr int kSample = 16;
+  constexpr int32_t kShift = CellRasterizer::kShift, kOne = CellRasterizer::kOne;
+  int sampled = 0, medium = 0, shortOnes = 0;
+  uint32_t begin = 0;
+  for (size_t c = 0; c < contours && sampled < kSample; ++c) {
+    const uint32_t end = ends[c];
+    for (uint32_t i = begin; end - begin >= 2 && i < end && sampled < kSample; ++i) {
+      const uint32_t j = i + 1 < end ? i + 1 : begin;
+      int32_t ax = xy[2 * i], ay = xy[2 * i + 1], bx = xy[2 * j], by = xy[2 * j + 1];
+      if (ay == by) continue;
+      if (ay > by) {
+        std::swap(ax, bx);
+        std::swap(ay, by);
+      }
+      ++sampled;
+      const int64_t adx = std::abs(static_cast<int64_t>(bx) - ax);
+      const int64_t rows = ((static_cast<int64_t>(by) - 1) >> kShift) - (ay >> kShift);
+      const int64_t cols = std::abs(static_cast<int64_t>(bx >> kShift) - (ax >> kShift));
+      // The look ends as soon as the answer is no (most shapes of many sides have short ones).
+      if (rows > 2 || adx >= 4 * kOne || rows + cols > 4) {
+        if (4 * (sampled - medium) > kSample) return false;
+        continue;
+      }
+      ++medium;
+      shortOnes += rows <= 1 && adx <= kOne;
+      if (2 * shortOnes > kSample) return false;
+    }
+    begin = end;
+  }
+  return sampled == kSample && 4 * medium >= 3 * kSample && 2 * (medium - shortOnes) >= kSample;
+}
+
 // Rounded a * b / c for c > 0 (the products stay far inside 64 bits).
 inline int64_t MulDivRound(int64_t a, int64_t b, int64_t c) {
   int64_t p = a * b;
@@ -846,6 +882,12 @@ void CellRasterizer::AddSidesInside(const int32_t* xy, const uint32_t* ends, siz
   // of 32 bits.
   if (static_cast<int64_t>(bandRows_) * bitWords_ * kBits > (int64_t{1} << 20)) cut = nullptr;
   branchFree_ = ChooseBranchFree(xy, ends, contours, cut != nullptr);
+  // Shapes of many sides not short enough for that cut may be medium ones.
+  if (!branchFree_ && cut == CutShortSides8Avx2 && !extents_ && contours > 0 && ends[contours - 1] >= 48 &&
+      MostlyMedium(xy, ends, contours)) {
+    AddShortSides(xy, ends, contours, clipped, CutMediumSides8Avx2, 8);
+    return;
+  }
   if (branchFree_ && cut) {
     AddShortSides(xy, ends, contours, clipped, cut, lanes);
     return;

@@ -2,7 +2,8 @@
 // (Cells.cpp for SSE2, CellsAvx2.cpp for AVX2, chosen at run time). A kernel takes the
 // sides of consecutive points, cuts every one that is short (at most two rows high and one
 // pixel wide) and inside the clip into the grid, and gives a bit per side it left to the
-// caller (long sides, sides reaching out of the clip). Sides of no height add nothing.
+// caller (long sides, sides reaching out of the clip). Sides of no height add nothing. The
+// medium kernel does the same for sides of up to three rows and five cells.
 #pragma once
 
 #include <cstdint>
@@ -33,5 +34,8 @@ struct ShortSidesGrid {
 using ShortSidesKernel = void (*)(const ShortSidesGrid& g, const int32_t* p, uint32_t batches, uint8_t* left);
 void CutShortSides4(const ShortSidesGrid& g, const int32_t* p, uint32_t batches, uint8_t* left);
 void CutShortSides8Avx2(const ShortSidesGrid& g, const int32_t* p, uint32_t batches, uint8_t* left);
+// The same for medium sides (at most three rows, under four pixels wide, at most five
+// cells), eight at a time with AVX2.
+void CutMediumSides8Avx2(const ShortSidesGrid& g, const int32_t* p, uint32_t batches, uint8_t* left);
 
 }  // namespace vantor::raster

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -254,6 +255,43 @@ TEST(CellWalk, EveryEdgeIsCutAsTheReferenceCutsIt) {
       for (int k = 0; k < 1 + round % 3; ++k) contours.push_back(Walk(rng, 20 + static_cast<int>(rng() % 120), 200, 150, kind));
       ExpectReferenceCoverage(contours, 200, 150, ("kind " + std::to_string(kind) + " round " + std::to_string(round)).c_str());
     }
+}
+
+// A closed curve of sides 1.5 to 3.5 pixels long turning slowly, as a large ellipse is
+// flattened: sides of one to three rows crossing up to four columns, at every slope.
+Contour Curve(std::mt19937& rng, double cx, double cy, double rx, double ry) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  Contour c;
+  const double start = 6.283185307179586 * unit(rng);
+  for (double t = 0; t < 6.283185307179586;) {
+    c.push_back(static_cast<int32_t>((cx + rx * std::cos(start + t)) * kOne));
+    c.push_back(static_cast<int32_t>((cy + ry * std::sin(start + t)) * kOne));
+    t += (1.5 + 2.0 * unit(rng)) / std::max(rx, ry);
+  }
+  return c;
+}
+
+TEST(CellWalk, CurvesOfSidesAFewPixelsLongAreCutAsTheReferenceCutsThem) {
+  // Shapes whose sides are mostly of one to three rows and a few columns go through the
+  // medium cut in vector lanes where the processor has it; the sides it leaves (the long
+  // closing side of a spiral) through the others.
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int round = 0; round < 12; ++round) {
+    std::vector<Contour> contours;
+    const double rx = 30 + 60 * unit(rng), ry = 20 + 50 * unit(rng);
+    contours.push_back(Curve(rng, 100 + 5 * unit(rng), 75 + 5 * unit(rng), rx, ry));
+    contours.push_back(Curve(rng, 100 + 5 * unit(rng), 75 + 5 * unit(rng), 0.8 * rx, 0.7 * ry));
+    if (round % 3 == 2) {  // a spiral: its closing side is long
+      Contour& c = contours.back();
+      for (size_t i = 0; i < c.size(); i += 2) {
+        const double f = 0.6 + 0.4 * static_cast<double>(i) / static_cast<double>(c.size());
+        c[i] = static_cast<int32_t>(100 * kOne + (c[i] - 100 * kOne) * f);
+        c[i + 1] = static_cast<int32_t>(75 * kOne + (c[i + 1] - 75 * kOne) * f);
+      }
+    }
+    ExpectReferenceCoverage(contours, 200, 150, ("curve round " + std::to_string(round)).c_str(), round % 2 ? 301 : 1);
+  }
 }
 
 TEST(CellWalk, TallWideAndNearlyFlatEdgesAreCutAsTheReferenceCutsThem) {

@@ -368,6 +368,26 @@ TEST(RasterCore, FloatDivisionRoundsDownExactlyForShortSides) {
     }
   }
 }
+
+TEST(RasterCore, FloatDivisionRoundsDownExactlyForMediumSides) {
+  // The medium-side cut divides n by d < 2^12 with n below 4097 d and below 2^24 - d (a
+  // row's x: |dx| t + dy / 2 over dy, |dx| < 2^12, t < dy; a column's height: at most
+  // 2^10 |dx'| + |dx'| / 2 over |dx'|). Checked where it is most at risk, every d, every k.
+  for (int32_t d = 1; d < 4096; ++d) {
+    const __m128 fd = _mm_set1_ps(static_cast<float>(d));
+    const int64_t limit = std::min<int64_t>(int64_t{4097} * d, (1 << 24) - d);
+    for (int32_t k = 1; int64_t{k} * d - 1 < limit; k += 2) {
+      const __m128i n = _mm_setr_epi32(k * d - 1, k * d, (k + 1) * d - 1, (k + 1) * d);
+      alignas(16) int32_t q[4], nn[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(q), _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), fd)));
+      _mm_store_si128(reinterpret_cast<__m128i*>(nn), n);
+      for (int i = 0; i < 4; ++i) {
+        if (nn[i] >= limit) continue;
+        ASSERT_EQ(q[i], nn[i] / d) << nn[i] << " / " << d;
+      }
+    }
+  }
+}
 #endif
 
 TEST(RasterCore, RowRunsInThirtyTwoBitsMatchTheWideSumsUpToTheirBound) {
