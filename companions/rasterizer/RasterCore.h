@@ -112,6 +112,9 @@ public:
     pointsBox_ = {xy, count, x0, y0, x1, y1};
   }
   void ClearPointsBox() { pointsBox_.xy = nullptr; }
+  // An upper bound of the runs of sides going one way in y (up or down, a level side ending
+  // a run) over the contours of sub-pixel points, each closed by a side back to its start.
+  static uint32_t MonotoneRuns(const int32_t* xy, const uint32_t* ends, size_t contours);
 
   // Converts a coordinate in pixels to sub-pixel units (rounded half up), saturating huge
   // values; NaN becomes 0.

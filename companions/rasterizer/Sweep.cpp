@@ -139,6 +139,27 @@ void CellRasterizer::AddPolygonsSub(const int32_t* xy, const uint32_t* ends, siz
   }
 }
 
+// Side k runs from point k to point k + 1; a run ends at side k when side k + 1 does not go
+// the same way. The last run of each contour is counted whether or not it goes on into
+// the first one, so the count may be one too high, never too low.
+uint32_t CellRasterizer::MonotoneRuns(const int32_t* xy, const uint32_t* ends, size_t contours) {
+  uint32_t runs = 0, begin = 0;
+  for (size_t c = 0; c < contours; ++c) {
+    const uint32_t end = ends[c];
+    if (end - begin >= 2) {
+      const int32_t* y = xy + 2 * begin + 1;
+      const uint32_t n = end - begin;  // sides, the closing one included
+      auto endsAt = [](int32_t y0, int32_t y1, int32_t y2) {
+        return static_cast<uint32_t>(((y1 > y0) & (y2 <= y1)) | ((y1 < y0) & (y2 >= y1)));
+      };
+      for (uint32_t k = 0; k + 2 < n; ++k) runs += endsAt(y[2 * k], y[2 * k + 2], y[2 * k + 4]);
+      runs += endsAt(y[2 * n - 4], y[2 * n - 2], y[0]) + 1;
+    }
+    begin = end;
+  }
+  return runs;
+}
+
 int CellRasterizer::RasterizeBand(int band) {
   bandTop_ = minY_ + band * bandRows_;
   const int32_t bandLast = std::min(bandTop_ + bandRows_ - 1, maxY_);

@@ -177,7 +177,10 @@ void CellRasterizer::SweepPolygonsSubRuns(const int32_t* xy, const uint32_t* end
   if (!direct) AddPolygonsSub(xy, ends, contours);
   // A side adds at most one pixel height (2^kShift) of cover to a row and an area of at most
   // 2^(2 kShift + 1) to a cell, so with n sides |raw| <= n 2^(2 kShift + 2): under 2^31 for
-  // fewer than 512 sides, and the rows are read in 32 bits. Even-odd never minds the wrap.
+  // fewer than 512 sides, and the rows are read in 32 bits. The same holds for a run of
+  // sides going one way in y, whose pieces in a row (clipped or not) share one row height
+  // and whose covers all have one sign: a shape of many sides but fewer than 512 such runs
+  // (an ellipse has two) can be read in 32 bits too. Even-odd never minds the wrap.
   auto read = [&](auto accType) {
     using Acc = decltype(accType);
     switch (rule) {
@@ -188,7 +191,9 @@ void CellRasterizer::SweepPolygonsSubRuns(const int32_t* xy, const uint32_t* end
     }
   };
   const uint32_t sides = contours ? ends[contours - 1] : 0;
-  if (sides < 512)
+  // Counting the runs costs about what 64-bit sums cost where they fit one register.
+  constexpr bool wideSumsCost = sizeof(void*) < sizeof(int64_t);
+  if (sides < 512 || (wideSumsCost && MonotoneRuns(xy, ends, contours) < 512))
     read(uint32_t{});
   else
     read(int64_t{});
