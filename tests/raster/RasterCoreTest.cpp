@@ -372,9 +372,9 @@ TEST(RasterCore, FloatDivisionRoundsDownExactlyForShortSides) {
 #endif
 
 TEST(RasterCore, RowRunsInThirtyTwoBitsMatchTheWideSumsUpToTheirBound) {
-  // The runs read a shape of fewer than 512 sides in 32 bits (and even-odd always). A
-  // contour that goes round the same small square again and again piles the winding and
-  // the areas up: 127 turns (508 sides) is near the bound, 1100 turns (4400 sides) takes
+  // The runs and the spans read a shape of fewer than 512 sides in 32 bits (the runs
+  // even-odd always). A contour that goes round the same small square again and again
+  // piles the winding and the areas up: 127 turns (508 sides) is near the bound, 1100 turns (4400 sides) takes
   // the raw values past 2^31, where only the 64-bit sums give the stored edges' coverage.
   // Corners inside pixels put many sides' areas into the same cells.
   constexpr int32_t one = CellRasterizer::kOne;
@@ -392,9 +392,12 @@ TEST(RasterCore, RowRunsInThirtyTwoBitsMatchTheWideSumsUpToTheirBound) {
       for (FillRule rule : {FillRule::NonZero, FillRule::EvenOdd, FillRule::Positive, FillRule::Negative}) {
         for (int clipRight : {W, 20}) {
           const ThreeWays t = SweepThreeWays({p}, rule, clipRight);
-          for (int i = 0; i < W * H; ++i)
+          for (int i = 0; i < W * H; ++i) {
             ASSERT_EQ(t.stored.px[i], t.runs.px[i]) << turns << " turns, rule " << static_cast<int>(rule)
                                                     << ", pixel " << i % W << "," << i / W;
+            ASSERT_EQ(t.stored.px[i], t.spans.px[i]) << turns << " turns, rule " << static_cast<int>(rule)
+                                                     << ", pixel " << i % W << "," << i / W;
+          }
         }
       }
     }
@@ -471,9 +474,12 @@ TEST(RasterCore, ShapesOfManySidesButFewRunsGiveTheStoredEdgesCoverage) {
     for (FillRule rule : {FillRule::NonZero, FillRule::EvenOdd, FillRule::Positive, FillRule::Negative})
       for (int clipRight : {W, 40}) {
         const ThreeWays t = SweepThreeWays(contours, rule, clipRight);
-        for (int i = 0; i < W * H; ++i)
+        for (int i = 0; i < W * H; ++i) {
           ASSERT_EQ(t.stored.px[i], t.runs.px[i])
               << "rule " << static_cast<int>(rule) << ", pixel " << i % W << "," << i / W;
+          ASSERT_EQ(t.stored.px[i], t.spans.px[i])
+              << "rule " << static_cast<int>(rule) << ", pixel " << i % W << "," << i / W;
+        }
       }
 }
 
