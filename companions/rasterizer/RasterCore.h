@@ -112,6 +112,9 @@ public:
     pointsBox_ = {xy, count, x0, y0, x1, y1};
   }
   void ClearPointsBox() { pointsBox_.xy = nullptr; }
+  // An upper bound of the runs of sides going one way in y (up or down, a level side ending
+  // a run) over the contours of sub-pixel points, each closed by a side back to its start.
+  static uint32_t MonotoneRuns(const int32_t* xy, const uint32_t* ends, size_t contours);
 
   // Converts a coordinate in pixels to sub-pixel units (rounded half up), saturating huge
   // values; NaN becomes 0.
@@ -184,7 +187,7 @@ private:
   void AddSidesDirect(const int32_t* xy, const uint32_t* ends, size_t contours, bool inside);
   int RasterizeBand(int band);  // rows of the band (its cells are in the grid)
   bool BuildRow(int bandRow, FillRule rule);  // false: the row has no spans
-  template <FillRule rule> bool BuildRowFor(int bandRow);
+  template <FillRule rule, class Acc = int64_t> bool BuildRowFor(int bandRow);
   template <FillRule rule> static int CoverageOf(int64_t raw);
   template <class Run> static void ForEachRun(Bits* bits, int32_t first, int32_t last, int32_t right, Run&& run);
   // The winding and raw coverages of a row in Acc: int64_t, or uint32_t (wrapping) where
@@ -230,6 +233,10 @@ private:
   };
   PointsBox pointsBox_{};  // SetPointsBox
   std::vector<uint8_t> leftSides_;  // AddShortSides: the sides each batch left
+  // Whether the sides of the points keep every row's sums within 32 bits (see
+  // SweepPolygonsSubRuns), and whether BuildRow may read the rows in them.
+  static bool SumsFit32(const int32_t* xy, const uint32_t* ends, size_t contours);
+  bool sums32_ = false;
 };
 
 // Contours of lines, quadratic and cubic curves on top of a CellRasterizer. Curves are

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <type_traits>
 
 namespace vantor::raster {
 namespace {
@@ -139,6 +140,39 @@ void CellRasterizer::AddPolygonsSub(const int32_t* xy, const uint32_t* ends, siz
   }
 }
 
+// A side adds at most one pixel height (2^kShift) of cover to a row and an area of at most
+// 2^(2 kShift + 1) to a cell, so with n sides |raw| <= n 2^(2 kShift + 2): under 2^31 for
+// fewer than 512 sides. The same holds for a run of sides going one way in y, whose
+// pieces in a row (clipped or not) share one row height and whose covers all have one
+// sign: a shape of many sides but fewer than 512 such runs (an ellipse has two) fits too.
+bool CellRasterizer::SumsFit32(const int32_t* xy, const uint32_t* ends, size_t contours) {
+  const uint32_t sides = contours ? ends[contours - 1] : 0;
+  // Counting the runs costs about what 64-bit sums cost where they fit one register.
+  constexpr bool wideSumsCost = sizeof(void*) < sizeof(int64_t);
+  return sides < 512 || (wideSumsCost && MonotoneRuns(xy, ends, contours) < 512);
+}
+
+// Side k runs from point k to point k + 1; a run ends at side k when side k + 1 does not go
+// the same way. The last run of each contour is counted whether or not it goes on into
+// the first one, so the count may be one too high, never too low.
+uint32_t CellRasterizer::MonotoneRuns(const int32_t* xy, const uint32_t* ends, size_t contours) {
+  uint32_t runs = 0, begin = 0;
+  for (size_t c = 0; c < contours; ++c) {
+    const uint32_t end = ends[c];
+    if (end - begin >= 2) {
+      const int32_t* y = xy + 2 * begin + 1;
+      const uint32_t n = end - begin;  // sides, the closing one included
+      auto endsAt = [](int32_t y0, int32_t y1, int32_t y2) {
+        return static_cast<uint32_t>(((y1 > y0) & (y2 <= y1)) | ((y1 < y0) & (y2 >= y1)));
+      };
+      for (uint32_t k = 0; k + 2 < n; ++k) runs += endsAt(y[2 * k], y[2 * k + 2], y[2 * k + 4]);
+      runs += endsAt(y[2 * n - 4], y[2 * n - 2], y[0]) + 1;
+    }
+    begin = end;
+  }
+  return runs;
+}
+
 int CellRasterizer::RasterizeBand(int band) {
   bandTop_ = minY_ + band * bandRows_;
   const int32_t bandLast = std::min(bandTop_ + bandRows_ - 1, maxY_);
@@ -159,7 +193,16 @@ int CellRasterizer::RasterizeBand(int band) {
 
 // Runs of touched cells become per-pixel coverages (zero coverages trimmed at their ends),
 // the untouched pixels between and after them carry the running winding.
+// With sums32_ the rows are read in wrapping 32-bit sums, as ReadRow does.
 bool CellRasterizer::BuildRow(int bandRow, FillRule rule) {
+  if (sums32_) {
+    switch (rule) {
+      case FillRule::NonZero: return BuildRowFor<FillRule::NonZero, uint32_t>(bandRow);
+      case FillRule::EvenOdd: return BuildRowFor<FillRule::EvenOdd, uint32_t>(bandRow);
+      case FillRule::Positive: return BuildRowFor<FillRule::Positive, uint32_t>(bandRow);
+      default: return BuildRowFor<FillRule::Negative, uint32_t>(bandRow);
+    }
+  }
   switch (rule) {
     case FillRule::NonZero: return BuildRowFor<FillRule::NonZero>(bandRow);
     case FillRule::EvenOdd: return BuildRowFor<FillRule::EvenOdd>(bandRow);
@@ -168,8 +211,14 @@ bool CellRasterizer::BuildRow(int bandRow, FillRule rule) {
   }
 }
 
-template <FillRule rule>
+template <FillRule rule, class Acc>
 bool CellRasterizer::BuildRowFor(int bandRow) {
+  auto coverageOf = [](Acc raw) {
+    if constexpr (std::is_same_v<Acc, int64_t>)
+      return CoverageOf<rule>(raw);
+    else
+      return CoverageOf32<rule>(static_cast<int32_t>(raw));
+  };
   int32_t first = 0, last = gridWidth_ - 1;
   if (extents_) {
     first = rowMin_[bandRow];
@@ -191,22 +240,23 @@ bool CellRasterizer::BuildRowFor(int bandRow) {
   uint32_t* g = grid_.data() + static_cast<size_t>(bandRow) * gridWidth_ * 2;
   Bits* bits = touched_.data() + static_cast<size_t>(bandRow) * bitWords_;
   const int32_t right = clipR_ - gridLeft_;  // a winding left open runs to the clip's edge
-  int64_t acc = 0;
+  Acc acc = 0;
   int32_t x = first;    // first pixel not yet handed out
   int32_t runEnd = -1;  // end of the last run of touched cells
   int runSpan = -1;     // its span, when it has one
   auto solid = [&](int32_t from, int32_t to) {
     if (acc == 0 || to <= from) return;
-    const int cov = CoverageOf<rule>(acc << (kShift + 1));
+    const int cov = coverageOf(acc << (kShift + 1));
     if (cov) push(gridLeft_ + from, to - from, nullptr, cov);
   };
   ForEachRun(bits, first, last, right, [&](int32_t start, int32_t end) {
     solid(x, start);
     uint8_t* out = covers_.data() + start;
     for (int32_t c = start; c < end; ++c) {
-      const int64_t cover = static_cast<int32_t>(g[2 * c]), area = static_cast<int32_t>(g[2 * c + 1]);
+      const Acc cover = static_cast<Acc>(static_cast<int32_t>(g[2 * c]));
+      const Acc area = static_cast<Acc>(static_cast<int32_t>(g[2 * c + 1]));
       g[2 * c] = g[2 * c + 1] = 0;
-      *out++ = static_cast<uint8_t>(CoverageOf<rule>(((acc + cover) << (kShift + 1)) - area));
+      *out++ = static_cast<uint8_t>(coverageOf(((acc + cover) << (kShift + 1)) - area));
       acc += cover;
     }
     // Zero coverages at the ends of the run are left out; a run continuing the previous

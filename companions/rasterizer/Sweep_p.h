@@ -59,6 +59,8 @@ void CellRasterizer::SweepPolygonsSub(const int32_t* xy, const uint32_t* ends, s
                                       RowFn&& row) {
   Reset();
   bandRows_ = 0;
+  // The spans gain from 32-bit sums only where 64-bit ones take two registers.
+  sums32_ = sizeof(void*) < sizeof(int64_t) && SumsFit32(xy, ends, contours);
   if (RasterizeDirect(xy, ends, contours)) {
     for (int r = 0; r < bandRows_; ++r)
       if (BuildRow(r, rule)) row(bandTop_ + r, spans_.data(), spanCount_);
@@ -67,6 +69,7 @@ void CellRasterizer::SweepPolygonsSub(const int32_t* xy, const uint32_t* ends, s
     AddPolygonsSub(xy, ends, contours);
     Sweep(rule, row);
   }
+  sums32_ = false;
   Reset();
 }
 
@@ -175,9 +178,7 @@ void CellRasterizer::SweepPolygonsSubRuns(const int32_t* xy, const uint32_t* end
     AddSidesDirect(xy, ends, contours, inside);
   }
   if (!direct) AddPolygonsSub(xy, ends, contours);
-  // A side adds at most one pixel height (2^kShift) of cover to a row and an area of at most
-  // 2^(2 kShift + 1) to a cell, so with n sides |raw| <= n 2^(2 kShift + 2): under 2^31 for
-  // fewer than 512 sides, and the rows are read in 32 bits. Even-odd never minds the wrap.
+  // Even-odd never minds the wrap (SumsFit32).
   auto read = [&](auto accType) {
     using Acc = decltype(accType);
     switch (rule) {
@@ -187,8 +188,7 @@ void CellRasterizer::SweepPolygonsSubRuns(const int32_t* xy, const uint32_t* end
       default: ReadRows<FillRule::Negative, Acc>(sink); break;
     }
   };
-  const uint32_t sides = contours ? ends[contours - 1] : 0;
-  if (sides < 512)
+  if (SumsFit32(xy, ends, contours))
     read(uint32_t{});
   else
     read(int64_t{});

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -391,9 +392,9 @@ TEST(RasterCore, FloatDivisionRoundsDownExactlyForMediumSides) {
 #endif
 
 TEST(RasterCore, RowRunsInThirtyTwoBitsMatchTheWideSumsUpToTheirBound) {
-  // The runs read a shape of fewer than 512 sides in 32 bits (and even-odd always). A
-  // contour that goes round the same small square again and again piles the winding and
-  // the areas up: 127 turns (508 sides) is near the bound, 1100 turns (4400 sides) takes
+  // The runs and the spans read a shape of fewer than 512 sides in 32 bits (the runs
+  // even-odd always). A contour that goes round the same small square again and again
+  // piles the winding and the areas up: 127 turns (508 sides) is near the bound, 1100 turns (4400 sides) takes
   // the raw values past 2^31, where only the 64-bit sums give the stored edges' coverage.
   // Corners inside pixels put many sides' areas into the same cells.
   constexpr int32_t one = CellRasterizer::kOne;
@@ -411,13 +412,95 @@ TEST(RasterCore, RowRunsInThirtyTwoBitsMatchTheWideSumsUpToTheirBound) {
       for (FillRule rule : {FillRule::NonZero, FillRule::EvenOdd, FillRule::Positive, FillRule::Negative}) {
         for (int clipRight : {W, 20}) {
           const ThreeWays t = SweepThreeWays({p}, rule, clipRight);
-          for (int i = 0; i < W * H; ++i)
+          for (int i = 0; i < W * H; ++i) {
             ASSERT_EQ(t.stored.px[i], t.runs.px[i]) << turns << " turns, rule " << static_cast<int>(rule)
                                                     << ", pixel " << i % W << "," << i / W;
+            ASSERT_EQ(t.stored.px[i], t.spans.px[i]) << turns << " turns, rule " << static_cast<int>(rule)
+                                                     << ", pixel " << i % W << "," << i / W;
+          }
         }
       }
     }
   }
+}
+
+TEST(RasterCore, MonotoneRunsBoundTheRunsOfSidesGoingOneWay) {
+  // The count decides whether a shape of many sides is read in 32 bits, so it must never
+  // fall below the runs of sides going one way in y (a level side ends a run, the closing
+  // side counts, a run may go on from the last side into the first). Random contours of
+  // few points and many level sides, against a count round each contour.
+  auto runsRound = [](const std::vector<int32_t>& p) {
+    const size_t n = p.size() / 2;
+    auto dir = [&](size_t k) {
+      const int32_t a = p[2 * k + 1], b = p[2 * ((k + 1) % n) + 1];
+      return (b > a) - (b < a);
+    };
+    uint32_t runs = 0;
+    for (size_t k = 0; k < n; ++k)
+      if (dir(k) != 0 && dir((k + 1) % n) != dir(k)) ++runs;
+    return runs;
+  };
+  std::mt19937 rng(5);
+  for (int round = 0; round < 2000; ++round) {
+    std::vector<int32_t> xy;
+    std::vector<uint32_t> ends;
+    uint32_t expected = 0;
+    for (int c = 0; c < 1 + round % 4; ++c) {
+      std::vector<int32_t> p;
+      for (int i = 0; i < 2 + static_cast<int>(rng() % 9); ++i) {
+        p.push_back(static_cast<int32_t>(rng() % 5));
+        p.push_back(static_cast<int32_t>(rng() % 3) - 1);
+      }
+      expected += runsRound(p);
+      xy.insert(xy.end(), p.begin(), p.end());
+      ends.push_back(static_cast<uint32_t>(xy.size() / 2));
+    }
+    const uint32_t counted = CellRasterizer::MonotoneRuns(xy.data(), ends.data(), ends.size());
+    ASSERT_GE(counted, expected) << "round " << round;
+    ASSERT_LE(counted, expected + ends.size()) << "round " << round;
+  }
+  // A finely flattened ellipse has a run up and a run down, whatever its side count, split
+  // only where rounding makes a side level near its top or bottom.
+  std::vector<int32_t> ellipse;
+  for (int i = 0; i < 3000; ++i) {
+    const double t = 2 * std::numbers::pi * i / 3000;
+    ellipse.push_back(static_cast<int32_t>(std::lround(100000 * std::cos(t))));
+    ellipse.push_back(static_cast<int32_t>(std::lround(70000 * std::sin(t))));
+  }
+  const uint32_t end = 3000;
+  EXPECT_LE(CellRasterizer::MonotoneRuns(ellipse.data(), &end, 1), 16u);
+}
+
+TEST(RasterCore, ShapesOfManySidesButFewRunsGiveTheStoredEdgesCoverage) {
+  // Thousands of tiny sides in a few runs up and down (where the rows may be read in 32
+  // bits): rings, a wavy disc and discs reaching past the clip's left and right edges,
+  // their runs must give the stored edges' coverage for every fill rule.
+  constexpr double one = CellRasterizer::kOne;
+  auto ellipse = [&](double cx, double cy, double rx, double ry, int n, bool backwards, double wave) {
+    std::vector<int32_t> p;
+    for (int i = 0; i < n; ++i) {
+      const double t = (backwards ? -2 : 2) * std::numbers::pi * i / n, r = 1 + wave * std::sin(5 * t);
+      p.push_back(static_cast<int32_t>(std::lround((cx + r * rx * std::cos(t)) * one)));
+      p.push_back(static_cast<int32_t>(std::lround((cy + r * ry * std::sin(t)) * one)));
+    }
+    return p;
+  };
+  const std::vector<std::vector<std::vector<int32_t>>> shapes = {
+      {ellipse(32, 32, 30.3, 25.7, 1500, false, 0), ellipse(32.2, 31.9, 20.1, 14.6, 1200, true, 0)},
+      {ellipse(32, 32, 30.3, 25.7, 1500, false, 0), ellipse(32.2, 31.9, 20.1, 14.6, 1200, false, 0)},
+      {ellipse(31.7, 32.4, 20, 20, 2600, false, 0.3)},
+      {ellipse(6.5, 30.1, 25, 28, 2000, true, 0), ellipse(50.5, 30.1, 25, 28, 1000, false, 0)}};
+  for (const auto& contours : shapes)
+    for (FillRule rule : {FillRule::NonZero, FillRule::EvenOdd, FillRule::Positive, FillRule::Negative})
+      for (int clipRight : {W, 40}) {
+        const ThreeWays t = SweepThreeWays(contours, rule, clipRight);
+        for (int i = 0; i < W * H; ++i) {
+          ASSERT_EQ(t.stored.px[i], t.runs.px[i])
+              << "rule " << static_cast<int>(rule) << ", pixel " << i % W << "," << i / W;
+          ASSERT_EQ(t.stored.px[i], t.spans.px[i])
+              << "rule " << static_cast<int>(rule) << ", pixel " << i % W << "," << i / W;
+        }
+      }
 }
 
 TEST(RasterCore, SpansAreOrderedDisjointAndInsideTheClip) {
