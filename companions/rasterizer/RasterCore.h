@@ -276,6 +276,7 @@ public:
 
 private:
   void LineSub(int32_t x, int32_t y);
+  int32_t* CurveRoom(int n);  // n more points of the open contour, written by the caller
 
   CellRasterizer cells_;
   double tolerance_;
