@@ -53,6 +53,7 @@ void CoverageRasterizer::Reset() {
   xy_.clear();
   ends_.clear();
   open_ = false;
+  pending_ = false;
 }
 
 void CoverageRasterizer::SetTolerance(double pixels) {
@@ -61,6 +62,7 @@ void CoverageRasterizer::SetTolerance(double pixels) {
 
 // A contour's last point joins its first when the polygons are swept.
 void CoverageRasterizer::Close() {
+  if (pending_) FlushQuad();
   if (open_) ends_.push_back(static_cast<uint32_t>(xy_.size() / 2));
   curX_ = startX_;
   curY_ = startY_;
@@ -76,6 +78,7 @@ void CoverageRasterizer::MoveTo(double x, double y) {
 }
 
 void CoverageRasterizer::LineSub(int32_t x, int32_t y) {
+  if (pending_) FlushQuad();
   if (!open_) {  // a contour starts at the current point (its MoveTo, or where the last one closed)
     xy_.push_back(curX_);
     xy_.push_back(curY_);
@@ -108,18 +111,34 @@ int32_t* CoverageRasterizer::CurveRoom(int n) {
 
 void CoverageRasterizer::QuadTo(double cx, double cy, double x, double y) {
   const int n = QuadPieces(curFx_, curFy_, cx, cy, x, y, tolerance_);
-  int32_t* p = CurveRoom(n);
-  SubPoints out{p};
-  FlattenQuadN(n, curFx_, curFy_, cx, cy, x, y, out);
-  p = out.p;
-  curX_ = p[-2];
-  curY_ = p[-1];
+  const double x0 = curFx_, y0 = curFy_;
+  if (pending_) FlushQuad();
+  pending_ = true;
+  pendingPieces_ = n;
+  pendingQuad_[0] = x0;
+  pendingQuad_[1] = y0;
+  pendingQuad_[2] = cx;
+  pendingQuad_[3] = cy;
+  pendingQuad_[4] = x;
+  pendingQuad_[5] = y;
   curFx_ = x;
   curFy_ = y;
 }
 
+void CoverageRasterizer::FlushQuad() {
+  pending_ = false;
+  const double* q = pendingQuad_;
+  int32_t* p = CurveRoom(pendingPieces_);
+  SubPoints out{p};
+  FlattenQuadN(pendingPieces_, q[0], q[1], q[2], q[3], q[4], q[5], out);
+  p = out.p;
+  curX_ = p[-2];
+  curY_ = p[-1];
+}
+
 void CoverageRasterizer::CubicTo(double c1x, double c1y, double c2x, double c2y, double x, double y) {
   const int n = CubicPieces(curFx_, curFy_, c1x, c1y, c2x, c2y, x, y, tolerance_);
+  if (pending_) FlushQuad();
   int32_t* p = CurveRoom(n);
   SubPoints out{p};
   FlattenCubicN(n, curFx_, curFy_, c1x, c1y, c2x, c2y, x, y, out);

@@ -191,6 +191,11 @@ TEST(Flatten, CoverageCoreCurvesAreTheirPointsAsLines) {
         fy = v[5];
       }
     }
+    if (k % 2) {  // the bounds, with the last curve's points not yet asked for
+      int la = 0, ta = 0, ra = 0, ba = 0, lb = 0, tb = 0, rb = 0, bb = 0;
+      ASSERT_EQ(a.Bounds(la, ta, ra, ba), b.Bounds(lb, tb, rb, bb)) << k;
+      ASSERT_TRUE(la == lb && ta == tb && ra == rb && ba == bb) << k;
+    }
     std::vector<uint8_t> ma(kSize * kSize, 0), mb(kSize * kSize, 0);
     a.RenderMask(FillRule::NonZero, ma.data(), kSize, kSize, kSize);
     b.RenderMask(FillRule::NonZero, mb.data(), kSize, kSize, kSize);
