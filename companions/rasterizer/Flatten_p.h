@@ -11,7 +11,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <utility>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vantor::raster {
 
@@ -25,12 +30,50 @@ inline int PiecesFor(double bound, double tol) {
 }
 
 // Calls emit(x, y) for every point after the start, ending exactly at (x3, y3).
-template <class Emit>
-void FlattenQuad(double x0, double y0, double x1, double y1, double x2, double y2, double tol,
-                 Emit&& emit) {
+// With SSE2 two points are made per register by the same operations in the same order
+// (t = i / n divided, no fused products), so the doubles are those of the scalar form.
+inline int QuadPieces(double x0, double y0, double x1, double y1, double x2, double y2, double tol) {
   double dx = x0 - 2 * x1 + x2, dy = y0 - 2 * y1 + y2;
-  int n = PiecesFor(std::sqrt(dx * dx + dy * dy) / 4, tol);
-  for (int i = 1; i < n; ++i) {
+  return PiecesFor(std::sqrt(dx * dx + dy * dy) / 4, tol);
+}
+
+inline int CubicPieces(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3,
+                       double tol) {
+  double ax = x0 - 2 * x1 + x2, ay = y0 - 2 * y1 + y2, bx = x1 - 2 * x2 + x3, by = y1 - 2 * y2 + y3;
+  double d1 = std::sqrt(ax * ax + ay * ay), d2 = std::sqrt(bx * bx + by * by);
+  return PiecesFor(0.75 * std::max(d1, d2), tol);
+}
+
+#ifdef __SSE2__
+// Two points, x and y each in a register (the first in the low lanes): to an emit that
+// takes registers as they are, else one by one.
+template <class Emit> inline void EmitPair(Emit& emit, __m128d x, __m128d y) {
+  if constexpr (std::is_invocable_v<Emit&, __m128d, __m128d>) {
+    emit(x, y);
+  } else {
+    emit(_mm_cvtsd_f64(x), _mm_cvtsd_f64(y));
+    emit(_mm_cvtsd_f64(_mm_unpackhi_pd(x, x)), _mm_cvtsd_f64(_mm_unpackhi_pd(y, y)));
+  }
+}
+#endif
+
+// The n points of a quadratic in n pieces (n from QuadPieces): emit(x, y) is called n times.
+template <class Emit>
+void FlattenQuadN(int n, double x0, double y0, double x1, double y1, double x2, double y2, Emit&& emit) {
+  int i = 1;
+#ifdef __SSE2__
+  const __m128d vn = _mm_set1_pd(n), one = _mm_set1_pd(1), two = _mm_set1_pd(2);
+  const __m128d vx0 = _mm_set1_pd(x0), vx1 = _mm_set1_pd(x1), vx2 = _mm_set1_pd(x2);
+  const __m128d vy0 = _mm_set1_pd(y0), vy1 = _mm_set1_pd(y1), vy2 = _mm_set1_pd(y2);
+  for (; i + 1 < n; i += 2) {
+    const __m128d t = _mm_div_pd(_mm_set_pd(i + 1, i), vn), u = _mm_sub_pd(one, t);
+    const __m128d a = _mm_mul_pd(u, u), b = _mm_mul_pd(_mm_mul_pd(two, u), t), c = _mm_mul_pd(t, t);
+    const __m128d x = _mm_add_pd(_mm_add_pd(_mm_mul_pd(a, vx0), _mm_mul_pd(b, vx1)), _mm_mul_pd(c, vx2));
+    const __m128d y = _mm_add_pd(_mm_add_pd(_mm_mul_pd(a, vy0), _mm_mul_pd(b, vy1)), _mm_mul_pd(c, vy2));
+    EmitPair(emit, x, y);
+  }
+#endif
+  for (; i < n; ++i) {
     double t = static_cast<double>(i) / n, u = 1 - t;
     emit(u * u * x0 + 2 * u * t * x1 + t * t * x2, u * u * y0 + 2 * u * t * y1 + t * t * y2);
   }
@@ -38,17 +81,44 @@ void FlattenQuad(double x0, double y0, double x1, double y1, double x2, double y
 }
 
 template <class Emit>
-void FlattenCubic(double x0, double y0, double x1, double y1, double x2, double y2, double x3,
-                  double y3, double tol, Emit&& emit) {
-  double ax = x0 - 2 * x1 + x2, ay = y0 - 2 * y1 + y2, bx = x1 - 2 * x2 + x3, by = y1 - 2 * y2 + y3;
-  double d1 = std::sqrt(ax * ax + ay * ay), d2 = std::sqrt(bx * bx + by * by);
-  int n = PiecesFor(0.75 * std::max(d1, d2), tol);
-  for (int i = 1; i < n; ++i) {
+void FlattenQuad(double x0, double y0, double x1, double y1, double x2, double y2, double tol,
+                 Emit&& emit) {
+  FlattenQuadN(QuadPieces(x0, y0, x1, y1, x2, y2, tol), x0, y0, x1, y1, x2, y2, emit);
+}
+
+// The n points of a cubic in n pieces (n from CubicPieces).
+template <class Emit>
+void FlattenCubicN(int n, double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3,
+                   Emit&& emit) {
+  int i = 1;
+#ifdef __SSE2__
+  const __m128d vn = _mm_set1_pd(n), one = _mm_set1_pd(1), three = _mm_set1_pd(3);
+  const __m128d vx0 = _mm_set1_pd(x0), vx1 = _mm_set1_pd(x1), vx2 = _mm_set1_pd(x2), vx3 = _mm_set1_pd(x3);
+  const __m128d vy0 = _mm_set1_pd(y0), vy1 = _mm_set1_pd(y1), vy2 = _mm_set1_pd(y2), vy3 = _mm_set1_pd(y3);
+  for (; i + 1 < n; i += 2) {
+    const __m128d t = _mm_div_pd(_mm_set_pd(i + 1, i), vn), u = _mm_sub_pd(one, t);
+    const __m128d u3 = _mm_mul_pd(three, u);
+    const __m128d a = _mm_mul_pd(_mm_mul_pd(u, u), u), b = _mm_mul_pd(_mm_mul_pd(u3, u), t);
+    const __m128d c = _mm_mul_pd(_mm_mul_pd(u3, t), t), d = _mm_mul_pd(_mm_mul_pd(t, t), t);
+    const __m128d x = _mm_add_pd(
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(a, vx0), _mm_mul_pd(b, vx1)), _mm_mul_pd(c, vx2)), _mm_mul_pd(d, vx3));
+    const __m128d y = _mm_add_pd(
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(a, vy0), _mm_mul_pd(b, vy1)), _mm_mul_pd(c, vy2)), _mm_mul_pd(d, vy3));
+    EmitPair(emit, x, y);
+  }
+#endif
+  for (; i < n; ++i) {
     double t = static_cast<double>(i) / n, u = 1 - t;
     double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
     emit(a * x0 + b * x1 + c * x2 + d * x3, a * y0 + b * y1 + c * y2 + d * y3);
   }
   emit(x3, y3);
+}
+
+template <class Emit>
+void FlattenCubic(double x0, double y0, double x1, double y1, double x2, double y2, double x3,
+                  double y3, double tol, Emit&& emit) {
+  FlattenCubicN(CubicPieces(x0, y0, x1, y1, x2, y2, x3, y3, tol), x0, y0, x1, y1, x2, y2, x3, y3, emit);
 }
 
 // Number of chords for an arc of `sweep` radians on a circle of radius r so that the

@@ -17,6 +17,33 @@ constexpr double kPi = std::numbers::pi;
 
 bool Finite(double v) { return std::isfinite(v); }
 
+// A cubic whose coordinates are all below 1e300 in magnitude: each of its points is a sum
+// of four products of them with weights of at most 3, so every point is finite.
+bool Moderate(double x0, double y0, const double* v) {
+  constexpr double kBig = 1e300;
+  bool ok = std::fabs(x0) < kBig && std::fabs(y0) < kBig;
+  for (int i = 0; i < 6; ++i) ok &= std::fabs(v[i]) < kBig;  // false for NaN
+  return ok;
+}
+
+// FlattenCubic's points appended to pts, a point equal to the one before left out: what
+// Flatten's per-point add does, without its finite checks (see Moderate) and with the room
+// made once. pts holds the curve's start; n is CubicPieces of the curve.
+void FlattenCubicModerate(int n, double x0, double y0, const double* v, std::vector<Vec2>& pts) {
+  size_t size = pts.size();
+  pts.resize(size + static_cast<size_t>(n));
+  Vec2* out = pts.data() + size;
+  double lx = out[-1].x, ly = out[-1].y;
+  FlattenCubicN(n, x0, y0, v[0], v[1], v[2], v[3], v[4], v[5], [&](double x, double y) {
+    out->x = x;
+    out->y = y;
+    out += (x != lx) | (y != ly);
+    lx = x;
+    ly = y;
+  });
+  pts.resize(static_cast<size_t>(out - pts.data()));
+}
+
 }  // namespace
 
 std::vector<Vec2> PointPool::Take() {
@@ -138,7 +165,12 @@ void PathStorage::Flatten(double tol, std::vector<Contour>& out, PointPool* pool
     if (!cur.pts.empty() && cur.pts.back().x == x && cur.pts.back().y == y) return;
     cur.pts.push_back({x, y});
   };
-  for (const Cmd& c : cmds_) {
+  // The piece count of a cubic that follows a cubic is worked out before the points of the
+  // first are made: its chain of roots and a division then overlaps that work, rather than
+  // waiting for the loop's end to be known.
+  int nextPieces = 0;
+  for (size_t k = 0; k < cmds_.size(); ++k) {
+    const Cmd& c = cmds_[k];
     switch (c.op) {
       case kMove:
         finish(false);
@@ -152,8 +184,19 @@ void PathStorage::Flatten(double tol, std::vector<Contour>& out, PointPool* pool
         break;
       case kCubic:
         if (cur.pts.empty()) add(pos.x, pos.y);
-        FlattenCubic(pos.x, pos.y, c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], tol,
-                     [&](double x, double y) { add(x, y); });
+        if (Moderate(pos.x, pos.y, c.v)) {
+          const int n = nextPieces ? nextPieces : CubicPieces(pos.x, pos.y, c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], tol);
+          nextPieces = 0;
+          if (k + 1 < cmds_.size() && cmds_[k + 1].op == kCubic) {
+            const double* w = cmds_[k + 1].v;
+            nextPieces = CubicPieces(c.v[4], c.v[5], w[0], w[1], w[2], w[3], w[4], w[5], tol);
+          }
+          FlattenCubicModerate(n, pos.x, pos.y, c.v, cur.pts);
+        } else {
+          nextPieces = 0;
+          FlattenCubic(pos.x, pos.y, c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], tol,
+                       [&](double x, double y) { add(x, y); });
+        }
         pos = {c.v[4], c.v[5]};
         break;
       case kArc: {

@@ -283,6 +283,14 @@ public:
 
 private:
   void LineSub(int32_t x, int32_t y);
+  int32_t* CurveRoom(int n);  // n more points of the open contour, written by the caller
+  void FlushQuad();
+
+  // A quadratic's points are made when the next call comes: its piece count is known
+  // at once, so that the next one's can be worked out while they are made.
+  bool pending_ = false;
+  int pendingPieces_ = 0;
+  double pendingQuad_[6] = {};  // start, control, end
 
   CellRasterizer cells_;
   double tolerance_;
