@@ -122,12 +122,14 @@ VANTOR_CELLS_INLINE unsigned Cut8(const ShortSidesGrid& g, const int32_t* p, int
   return (m & 0xC3u) | ((m & 0x0Cu) << 2) | ((m & 0x30u) >> 2);
 }
 
-// The adds of Cut8's cells to the grid, one by one.
+// The adds to the grid of the cells a cut left in out (kCells a side: three for Cut8, five
+// for CutMedium8), one by one.
+template <int kCells>
 VANTOR_CELLS_INLINE void AddCells8(const ShortSidesGrid& g, const int32_t (*out)[8]) {
   uint32_t* const cells = g.cells;
   TouchedWord16* const bits = g.bits;
   for (int k = 0; k < 8; ++k) {
-    for (int c = 0; c < 12; c += 4) {
+    for (int c = 0; c < 4 * kCells; c += 4) {
       uint32_t* cell = cells + static_cast<uint32_t>(out[c][k]);
       cell[0] += static_cast<uint32_t>(out[c + 2][k]);
       cell[1] += static_cast<uint32_t>(out[c + 3][k]);
@@ -259,21 +261,6 @@ VANTOR_CELLS_INLINE unsigned CutMedium8(const ShortSidesGrid& g, const int32_t* 
   return (m & 0xC3u) | ((m & 0x0Cu) << 2) | ((m & 0x30u) >> 2);
 }
 
-// The adds of CutMedium8's five cells a side.
-VANTOR_CELLS_INLINE void AddMediumCells8(const ShortSidesGrid& g, const int32_t (*out)[8]) {
-  uint32_t* const cells = g.cells;
-  TouchedWord16* const bits = g.bits;
-  for (int k = 0; k < 8; ++k) {
-    for (int c = 0; c < 20; c += 4) {
-      uint32_t* cell = cells + static_cast<uint32_t>(out[c][k]);
-      cell[0] += static_cast<uint32_t>(out[c + 2][k]);
-      cell[1] += static_cast<uint32_t>(out[c + 3][k]);
-      const uint32_t bit = static_cast<uint32_t>(out[c + 1][k]);
-      bits[bit >> 16] |= static_cast<uint16_t>(bit);
-    }
-  }
-}
-
 }  // namespace
 
 void CutMediumSides8Avx2(const ShortSidesGrid& g, const int32_t* p, uint32_t batches, uint8_t* left) {
@@ -281,9 +268,9 @@ void CutMediumSides8Avx2(const ShortSidesGrid& g, const int32_t* p, uint32_t bat
   left[0] = static_cast<uint8_t>(CutMedium8(g, p, out[0]));
   for (uint32_t b = 1; b < batches; ++b) {
     left[b] = static_cast<uint8_t>(CutMedium8(g, p + 16 * b, out[b & 1]));
-    AddMediumCells8(g, out[(b - 1) & 1]);
+    AddCells8<5>(g, out[(b - 1) & 1]);
   }
-  AddMediumCells8(g, out[(batches - 1) & 1]);
+  AddCells8<5>(g, out[(batches - 1) & 1]);
 }
 
 // Each batch's cells are worked out before the previous batch's are added: the adds, bound
@@ -293,9 +280,9 @@ void CutShortSides8Avx2(const ShortSidesGrid& g, const int32_t* p, uint32_t batc
   left[0] = static_cast<uint8_t>(Cut8(g, p, out[0]));
   for (uint32_t b = 1; b < batches; ++b) {
     left[b] = static_cast<uint8_t>(Cut8(g, p + 16 * b, out[b & 1]));
-    AddCells8(g, out[(b - 1) & 1]);
+    AddCells8<3>(g, out[(b - 1) & 1]);
   }
-  AddCells8(g, out[(batches - 1) & 1]);
+  AddCells8<3>(g, out[(batches - 1) & 1]);
 }
 
 }  // namespace vantor::raster
