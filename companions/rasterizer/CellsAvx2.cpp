@@ -54,6 +54,19 @@ inline PieceLanes CutPieceLanes(__m256i xa, __m256i fa, __m256i xb, __m256i fb, 
   return p;
 }
 
+// The lanes of sides with an end point outside the clip: left of it, at or right of its
+// right edge, above or below it.
+VANTOR_CELLS_INLINE __m256i OutOfClip8(const ShortSidesGrid& g, __m256i ax, __m256i ay, __m256i bx, __m256i by) {
+  const __m256i L = _mm256_set1_epi32(g.clipL), R = _mm256_set1_epi32(g.clipR);
+  const __m256i T = _mm256_set1_epi32(g.clipT), B = _mm256_set1_epi32(g.clipB), ones = _mm256_set1_epi32(-1);
+  auto outside = [&](__m256i x, __m256i y) {
+    return _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpgt_epi32(L, x), _mm256_andnot_si256(_mm256_cmpgt_epi32(R, x), ones)),
+        _mm256_or_si256(_mm256_cmpgt_epi32(T, y), _mm256_cmpgt_epi32(y, B)));
+  };
+  return _mm256_or_si256(outside(ax, ay), outside(bx, by));
+}
+
 // The cells of eight sides into out: the lanes hold the sides in the order 0 1 4 5 2 3 6 7
 // (the float shuffles work inside each 128-bit half); the bits returned are in the sides'
 // order.
@@ -71,16 +84,7 @@ VANTOR_CELLS_INLINE unsigned Cut8(const ShortSidesGrid& g, const int32_t* p, int
   const __m256i wide = _mm256_cmpgt_epi32(_mm256_xor_si256(_mm256_add_epi32(dx, _mm256_set1_epi32(kOne)), flip),
                                           _mm256_xor_si256(_mm256_set1_epi32(2 * kOne), flip));
   __m256i other = _mm256_or_si256(wide, _mm256_cmpgt_epi32(_mm256_sub_epi32(ey2, ey1), one));
-  if (g.clipped) {
-    const __m256i L = _mm256_set1_epi32(g.clipL), R = _mm256_set1_epi32(g.clipR);
-    const __m256i T = _mm256_set1_epi32(g.clipT), B = _mm256_set1_epi32(g.clipB);
-    auto outside = [&](__m256i x, __m256i y) {
-      return _mm256_or_si256(
-          _mm256_or_si256(_mm256_cmpgt_epi32(L, x), _mm256_andnot_si256(_mm256_cmpgt_epi32(R, x), ones)),
-          _mm256_or_si256(_mm256_cmpgt_epi32(T, y), _mm256_cmpgt_epi32(y, B)));
-    };
-    other = _mm256_or_si256(other, _mm256_or_si256(outside(ax, ay), outside(bx, by)));
-  }
+  if (g.clipped) other = _mm256_or_si256(other, OutOfClip8(g, ax, ay, bx, by));
   const __m256i flat = _mm256_cmpeq_epi32(dy, _mm256_setzero_si256());
   other = _mm256_andnot_si256(flat, other);
   const __m256i skip = _mm256_or_si256(flat, other), keep = _mm256_andnot_si256(skip, ones);
@@ -169,16 +173,7 @@ VANTOR_CELLS_INLINE unsigned CutMedium8(const ShortSidesGrid& g, const int32_t* 
                                           _mm256_xor_si256(_mm256_set1_epi32(8 * kOne - 2), flip));
   __m256i other = _mm256_or_si256(_mm256_or_si256(wide, _mm256_cmpgt_epi32(rows, _mm256_set1_epi32(2))),
                                   _mm256_cmpgt_epi32(_mm256_add_epi32(rows, cols), _mm256_set1_epi32(4)));
-  if (g.clipped) {
-    const __m256i L = _mm256_set1_epi32(g.clipL), R = _mm256_set1_epi32(g.clipR);
-    const __m256i T = _mm256_set1_epi32(g.clipT), B = _mm256_set1_epi32(g.clipB);
-    auto outside = [&](__m256i x, __m256i y) {
-      return _mm256_or_si256(
-          _mm256_or_si256(_mm256_cmpgt_epi32(L, x), _mm256_andnot_si256(_mm256_cmpgt_epi32(R, x), ones)),
-          _mm256_or_si256(_mm256_cmpgt_epi32(T, y), _mm256_cmpgt_epi32(y, B)));
-    };
-    other = _mm256_or_si256(other, _mm256_or_si256(outside(ax, ay), outside(bx, by)));
-  }
+  if (g.clipped) other = _mm256_or_si256(other, OutOfClip8(g, ax, ay, bx, by));
   const __m256i flat = _mm256_cmpeq_epi32(dy, _mm256_setzero_si256());
   other = _mm256_andnot_si256(flat, other);
   const __m256i keep = _mm256_andnot_si256(_mm256_or_si256(flat, other), ones);
