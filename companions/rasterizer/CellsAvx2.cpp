@@ -256,28 +256,27 @@ VANTOR_CELLS_INLINE unsigned CutMedium8(const ShortSidesGrid& g, const int32_t* 
   return (m & 0xC3u) | ((m & 0x0Cu) << 2) | ((m & 0x30u) >> 2);
 }
 
+// Each batch's cells are worked out before the previous batch's are added: the adds, bound
+// by memory, run while the next divisions are under way.
+template <int kCells, unsigned (*cut)(const ShortSidesGrid&, const int32_t*, int32_t (*)[8])>
+VANTOR_CELLS_INLINE void CutSides8(const ShortSidesGrid& g, const int32_t* p, uint32_t batches, uint8_t* left) {
+  alignas(32) int32_t out[2][4 * kCells][8];
+  left[0] = static_cast<uint8_t>(cut(g, p, out[0]));
+  for (uint32_t b = 1; b < batches; ++b) {
+    left[b] = static_cast<uint8_t>(cut(g, p + 16 * b, out[b & 1]));
+    AddCells8<kCells>(g, out[(b - 1) & 1]);
+  }
+  AddCells8<kCells>(g, out[(batches - 1) & 1]);
+}
+
 }  // namespace
 
 void CutMediumSides8Avx2(const ShortSidesGrid& g, const int32_t* p, uint32_t batches, uint8_t* left) {
-  alignas(32) int32_t out[2][20][8];
-  left[0] = static_cast<uint8_t>(CutMedium8(g, p, out[0]));
-  for (uint32_t b = 1; b < batches; ++b) {
-    left[b] = static_cast<uint8_t>(CutMedium8(g, p + 16 * b, out[b & 1]));
-    AddCells8<5>(g, out[(b - 1) & 1]);
-  }
-  AddCells8<5>(g, out[(batches - 1) & 1]);
+  CutSides8<5, CutMedium8>(g, p, batches, left);
 }
 
-// Each batch's cells are worked out before the previous batch's are added: the adds, bound
-// by memory, run while the next divisions are under way.
 void CutShortSides8Avx2(const ShortSidesGrid& g, const int32_t* p, uint32_t batches, uint8_t* left) {
-  alignas(32) int32_t out[2][12][8];
-  left[0] = static_cast<uint8_t>(Cut8(g, p, out[0]));
-  for (uint32_t b = 1; b < batches; ++b) {
-    left[b] = static_cast<uint8_t>(Cut8(g, p + 16 * b, out[b & 1]));
-    AddCells8<3>(g, out[(b - 1) & 1]);
-  }
-  AddCells8<3>(g, out[(batches - 1) & 1]);
+  CutSides8<3, Cut8>(g, p, batches, left);
 }
 
 }  // namespace vantor::raster

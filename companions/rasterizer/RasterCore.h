@@ -195,6 +195,7 @@ private:
   template <FillRule rule, class Acc, class Sink> void ReadRow(int bandRow, Sink& sink);
   template <FillRule rule, class Acc, class Sink> void ReadRows(Sink& sink);
   template <FillRule rule> static int CoverageOf32(int32_t raw);
+  template <FillRule rule, class Acc> static int CoverageOfSum(Acc raw);
   // The branch-free cut of short sides, several sides at a time in vector lanes
   // (ShortSides_p.h); the sides of p[k] .. p[k + 1] it leaves (bits of `left`) take the
   // usual cut.

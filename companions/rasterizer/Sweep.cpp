@@ -213,12 +213,6 @@ bool CellRasterizer::BuildRow(int bandRow, FillRule rule) {
 
 template <FillRule rule, class Acc>
 bool CellRasterizer::BuildRowFor(int bandRow) {
-  auto coverageOf = [](Acc raw) {
-    if constexpr (std::is_same_v<Acc, int64_t>)
-      return CoverageOf<rule>(raw);
-    else
-      return CoverageOf32<rule>(static_cast<int32_t>(raw));
-  };
   int32_t first = 0, last = gridWidth_ - 1;
   if (extents_) {
     first = rowMin_[bandRow];
@@ -246,7 +240,7 @@ bool CellRasterizer::BuildRowFor(int bandRow) {
   int runSpan = -1;     // its span, when it has one
   auto solid = [&](int32_t from, int32_t to) {
     if (acc == 0 || to <= from) return;
-    const int cov = coverageOf(acc << (kShift + 1));
+    const int cov = CoverageOfSum<rule>(acc << (kShift + 1));
     if (cov) push(gridLeft_ + from, to - from, nullptr, cov);
   };
   ForEachRun(bits, first, last, right, [&](int32_t start, int32_t end) {
@@ -256,7 +250,7 @@ bool CellRasterizer::BuildRowFor(int bandRow) {
       const Acc cover = static_cast<Acc>(static_cast<int32_t>(g[2 * c]));
       const Acc area = static_cast<Acc>(static_cast<int32_t>(g[2 * c + 1]));
       g[2 * c] = g[2 * c + 1] = 0;
-      *out++ = static_cast<uint8_t>(coverageOf(((acc + cover) << (kShift + 1)) - area));
+      *out++ = static_cast<uint8_t>(CoverageOfSum<rule>(((acc + cover) << (kShift + 1)) - area));
       acc += cover;
     }
     // Zero coverages at the ends of the run are left out; a run continuing the previous

@@ -95,18 +95,22 @@ inline void CellRasterizer::ForEachRun(Bits* bits, int32_t first, int32_t last, 
   }
 }
 
+// CoverageOf of a row sum kept in Acc: int64_t, or uint32_t where it may have wrapped.
+template <FillRule rule, class Acc>
+inline int CellRasterizer::CoverageOfSum(Acc raw) {
+  static_assert(std::is_same_v<Acc, int64_t> || std::is_same_v<Acc, uint32_t>);
+  if constexpr (std::is_same_v<Acc, int64_t>)
+    return CoverageOf<rule>(raw);
+  else
+    return CoverageOf32<rule>(static_cast<int32_t>(raw));
+}
+
 // A row read off the grid for SweepPolygonsSubRuns: the arithmetic of BuildRowFor, each run
 // handed over whole as it is read (no trimming of zero coverages, no spans). With Acc =
 // uint32_t the sums wrap; the caller vouches that no value the rule reads lost anything.
 template <FillRule rule, class Acc, class Sink>
 inline void CellRasterizer::ReadRow(int bandRow, Sink& sink) {
   static_assert(std::is_same_v<Acc, int64_t> || std::is_same_v<Acc, uint32_t>);
-  auto coverageOf = [](Acc raw) {
-    if constexpr (std::is_same_v<Acc, int64_t>)
-      return CoverageOf<rule>(raw);
-    else
-      return CoverageOf32<rule>(static_cast<int32_t>(raw));
-  };
   int32_t first = 0, last = gridWidth_ - 1;
   if (extents_) {
     first = rowMin_[bandRow];
@@ -124,7 +128,7 @@ inline void CellRasterizer::ReadRow(int bandRow, Sink& sink) {
   int32_t x = first;  // first pixel not yet handed out
   auto solid = [&](int32_t from, int32_t to) {
     if (acc == 0 || to <= from) return;
-    const int cov = coverageOf(acc << (kShift + 1));
+    const int cov = CoverageOfSum<rule>(acc << (kShift + 1));
     if (cov) sink.Fill(y, gridLeft_ + from, to - from, cov);
   };
   ForEachRun(bits, first, last, right, [&](int32_t start, int32_t end) {
@@ -133,7 +137,7 @@ inline void CellRasterizer::ReadRow(int bandRow, Sink& sink) {
       const Acc cover = static_cast<Acc>(static_cast<int32_t>(g[2 * c]));
       const Acc area = static_cast<Acc>(static_cast<int32_t>(g[2 * c + 1]));
       g[2 * c] = g[2 * c + 1] = 0;
-      const int cov = coverageOf(((acc + cover) << (kShift + 1)) - area);
+      const int cov = CoverageOfSum<rule>(((acc + cover) << (kShift + 1)) - area);
       acc += cover;
       return static_cast<uint32_t>(cov);
     };
