@@ -48,7 +48,9 @@ inline int CubicPieces(double x0, double y0, double x1, double y1, double x2, do
 // Two points, x and y each in a register (the first in the low lanes): to an emit that
 // takes registers as they are, else one by one.
 template <class Emit> inline void EmitPair(Emit& emit, __m128d x, __m128d y) {
-  if constexpr (std::is_invocable_v<Emit&, __m128d, __m128d>) {
+  // (Asked with a requires-expression: a trait would take __m128d as a template argument,
+  // whose vector attribute compilers drop with a warning.)
+  if constexpr (requires(Emit& e, __m128d v) { e(v, v); }) {
     emit(x, y);
   } else {
     emit(_mm_cvtsd_f64(x), _mm_cvtsd_f64(y));
